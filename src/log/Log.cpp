@@ -1,0 +1,186 @@
+#include "Log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+std::FILE* CLog::file_ = nullptr;
+constinit StaticMutex CLog::lock_;
+
+namespace {
+
+// Opens with close-on-exec so that no child process inherits the log.
+std::FILE* OpenForAppend(const std::string& name) {
+    return std::fopen(name.c_str(), "ae");
+}
+std::FILE* OpenTruncated(const std::string& name) {
+    return std::fopen(name.c_str(), "we");
+}
+
+std::uint64_t SizeOf(std::FILE* file) {
+    if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long position = std::ftell(file);
+    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
+}
+
+std::string Numbered(const std::string& name, std::uint32_t n) {
+    return name + "." + std::to_string(n);
+}
+
+// Writes the time of day as "14:03:27.045 " and returns the characters written.
+std::size_t FormatTimestamp(char* buffer, std::size_t size) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::size_t length = 0;
+    tm local{};
+    if (localtime_r(&now.tv_sec, &local) != nullptr) {
+        length = std::strftime(buffer, size, "%T", &local);
+    }
+    const auto millis = static_cast<unsigned short>(now.tv_nsec / 1000000);
+    const int n = std::snprintf(buffer + length, size - length, ".%03hu ", millis);
+    if (n > 0) length += std::min<std::size_t>(static_cast<std::size_t>(n), size - length - 1);
+    return length;
+}
+
+}  // namespace
+
+CLog::~CLog() {
+    SetCallback(nullptr, nullptr);
+    CloseLogFile();
+    ScopedLock<StaticMutex> guard(lock_);
+    fileName_.clear();
+}
+
+void CLog::Print(const char* format, ...) {
+    // Composed on the stack: no allocation and no lock while formatting.
+    char text[kMaxLineLength + 1];
+    std::size_t length = 0;
+    text[0] = '\0';
+    if (timestamps_) length = FormatTimestamp(text, sizeof text);
+
+    if (length < kMaxLineLength) {
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text + length, sizeof text - length, format, args);
+        va_end(args);
+        if (n < 0) {
+            text[kMaxLineLength] = '\0';  // counts as a full buffer
+            length = std::strlen(text);
+        } else {
+            length = std::min(length + static_cast<std::size_t>(n), kMaxLineLength);
+        }
+    }
+    text[length] = '\0';
+
+    LogListener listener;
+    void* context;
+    {
+        ScopedLock<StaticMutex> guard(lock_);
+        WriteToFile(text, length);
+        listener = listener_;
+        context = listenerContext_;
+    }
+    if (listener != nullptr) listener(context, text);
+}
+
+void CLog::WriteToFile(const char* text, std::size_t length) {
+    if (file_ == nullptr) return;
+    if (length > 0) {
+        if (std::fwrite(text, 1, length, file_) != length) {
+            ReopenAfterFailedWrite();
+            return;
+        }
+    }
+    currentFileSize_ += length + static_cast<std::size_t>(std::count(text, text + length, '\n'));
+    if (flush_) std::fflush(file_);
+    if (maxFileSize_ == 0 || currentFileSize_ <= maxFileSize_) return;
+    Rotate();
+}
+
+void CLog::Rotate() {
+    std::fclose(file_);
+    file_ = nullptr;
+
+    if (logRotate_ >= 1) {
+        // rename() replaces its target, so no older copy needs deleting first. Gaps among the
+        // older copies are normal, so those failures are ignored.
+        for (std::uint32_t n = logRotate_; n >= 2; --n) {
+            std::rename(Numbered(fileName_, n - 1).c_str(), Numbered(fileName_, n).c_str());
+        }
+        if (std::rename(fileName_.c_str(), Numbered(fileName_, 1).c_str()) != 0) {
+            // Truncating now would throw the live log away: keep appending to it instead, and
+            // try again with the next line.
+            file_ = OpenForAppend(fileName_);
+            if (file_ == nullptr) fileName_.clear();
+            currentFileSize_ = SizeOf(file_);
+            return;
+        }
+    }
+
+    // With no old copies kept, the log simply starts again empty.
+    file_ = OpenTruncated(fileName_);
+    if (file_ == nullptr) fileName_.clear();
+    currentFileSize_ = 0;
+}
+
+void CLog::ReopenAfterFailedWrite() {
+    std::fclose(file_);
+    file_ = OpenForAppend(fileName_);
+    if (file_ == nullptr) fileName_.clear();
+    currentFileSize_ = SizeOf(file_);
+}
+
+int CLog::SetLogFile(const std::string& name) {
+    ScopedLock<StaticMutex> guard(lock_);
+    if (name == fileName_) return 0;
+
+    fileName_ = name;
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    currentFileSize_ = 0;
+    if (name.empty()) return 0;
+
+    file_ = OpenForAppend(name);
+    if (file_ == nullptr) {
+        fileName_.clear();  // so that a later call with the same name tries again
+        return -1;
+    }
+    currentFileSize_ = SizeOf(file_);
+    return 0;
+}
+
+void CLog::CloseLogFile() {
+    ScopedLock<StaticMutex> guard(lock_);
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    currentFileSize_ = 0;
+}
+
+void CLog::SetFlush(bool flush) {
+    ScopedLock<StaticMutex> guard(lock_);
+    flush_ = flush;
+}
+
+void CLog::SetMaxFileSize(std::uint32_t bytes) {
+    ScopedLock<StaticMutex> guard(lock_);
+    maxFileSize_ = bytes;
+}
+
+void CLog::SetTimestamps(bool on) {
+    ScopedLock<StaticMutex> guard(lock_);
+    timestamps_ = on;
+}
+
+void CLog::SetLogRotate(std::uint32_t count) {
+    ScopedLock<StaticMutex> guard(lock_);
+    logRotate_ = count;
+}
+
+void CLog::SetCallback(LogListener listener, void* context) {
+    ScopedLock<StaticMutex> guard(lock_);
+    listener_ = listener;
+    listenerContext_ = context;
+}

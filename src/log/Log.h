@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Mutex.h"
+#include "Singleton.h"
+
+// Receives every composed line, on the thread that logged it and outside the log's lock.
+using LogListener = void (*)(void* context, const char* line);
+
+// The program's one log: each Print() call is one line, optionally prefixed with the time of
+// day, appended to the log file (kept under a size limit by rotation) and then handed to the
+// listener. Safe to call from any thread.
+class CLog : public CSingleton<CLog> {
+public:
+    // A composed line holds at most this many characters; the rest is cut off.
+    static constexpr std::size_t kMaxLineLength = 2046;
+
+    ~CLog() override;
+
+    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Selects the log file (opened for appending); an empty name turns file output off.
+    // Returns 0 on success or when the name is unchanged, -1 when the file cannot be opened.
+    int SetLogFile(const std::string& name);
+    void CloseLogFile();
+    void SetFlush(bool flush);
+    void SetMaxFileSize(std::uint32_t bytes);  // 0 = no limit
+    void SetTimestamps(bool on);
+    void SetLogRotate(std::uint32_t count);  // number of old files kept: name.1 ... name.N
+    void SetCallback(LogListener listener, void* context);
+
+private:
+    friend class CSingleton<CLog>;
+    CLog() = default;
+
+    void WriteToFile(const char* text, std::size_t length);
+    void Rotate();
+    void ReopenAfterFailedWrite();
+
+    LogListener listener_ = nullptr;
+    void* listenerContext_ = nullptr;
+    std::string fileName_;
+    bool flush_ = false;
+    std::uint32_t maxFileSize_ = 0;
+    // Counted, not measured: the size at opening plus every byte written plus one per line
+    // feed, the count a text-mode file has on disk on the platform the format comes from.
+    std::uint64_t currentFileSize_ = 0;
+    std::atomic<bool> timestamps_ = false;  // read while formatting, outside the lock
+    std::uint32_t logRotate_ = 1;
+
+    static std::FILE* file_;
+    static StaticMutex lock_;
+};
