@@ -1,0 +1,207 @@
+#include "JsonRead.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "Utf8.h"
+
+// The conversions are done here, type by type, instead of with the library's as...() calls:
+// those throw on values a hand-edited file may well contain (text for a number, -1 for an
+// unsigned field), and no settings file may stop the program from starting.
+
+namespace {
+
+const Json::Value* FindMember(const Json::Value& object, const char* key) {
+    if (!object.isObject()) {
+        return nullptr;
+    }
+    return object.find(key, key + std::strlen(key));
+}
+
+// A whole number between minimum and maximum: integers, reals truncated toward zero, booleans
+// as 1/0 and null as 0. Anything else, or a value outside the bounds, gives nothing.
+std::optional<std::int64_t> ToWholeNumber(const Json::Value& value, std::int64_t minimum,
+                                          std::int64_t maximum) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return 0;
+        case Json::booleanValue:
+            return value.asBool() ? 1 : 0;
+        case Json::intValue: {
+            const std::int64_t number = value.asLargestInt();
+            if (number < minimum || number > maximum) {
+                return std::nullopt;
+            }
+            return number;
+        }
+        case Json::uintValue: {
+            const std::uint64_t number = value.asLargestUInt();
+            if (number > static_cast<std::uint64_t>(maximum)) {
+                return std::nullopt;
+            }
+            return static_cast<std::int64_t>(number);
+        }
+        case Json::realValue: {
+            // Both bounds are exact in a double; NaN fails both tests.
+            const double number = value.asDouble();
+            if (!(number >= static_cast<double>(minimum) &&
+                  number <= static_cast<double>(maximum))) {
+                return std::nullopt;
+            }
+            return static_cast<std::int64_t>(std::trunc(number));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<int> ToInt(const Json::Value& value) {
+    const auto number =
+        ToWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!number) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*number);
+}
+
+std::optional<unsigned> ToUInt(const Json::Value& value) {
+    const auto number = ToWholeNumber(value, 0, std::numeric_limits<unsigned>::max());
+    if (!number) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(*number);
+}
+
+bool ToBool(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::booleanValue:
+            return value.asBool();
+        case Json::intValue:
+            return value.asLargestInt() != 0;
+        case Json::uintValue:
+            return value.asLargestUInt() != 0;
+        case Json::realValue:
+            return value.asDouble() != 0.0;
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            return value.getString(&begin, &end) && begin != end;
+        }
+        case Json::arrayValue:
+        case Json::objectValue:
+            return value.size() != 0;
+        case Json::nullValue:
+        default:
+            return false;
+    }
+}
+
+// Rounds to float; a magnitude beyond the float range becomes an infinity of the same sign
+// (an out-of-range conversion is undefined in C++).
+float DoubleToFloat(double number) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (number > kLargest) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (number < -kLargest) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(number);
+}
+
+std::optional<float> ToFloat(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return 0.0f;
+        case Json::booleanValue:
+            return value.asBool() ? 1.0f : 0.0f;
+        case Json::intValue:
+            return DoubleToFloat(static_cast<double>(value.asLargestInt()));
+        case Json::uintValue:
+            return DoubleToFloat(static_cast<double>(value.asLargestUInt()));
+        case Json::realValue:
+            return DoubleToFloat(value.asDouble());
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ToString(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return std::string();
+        case Json::booleanValue:
+            return std::string(value.asBool() ? "true" : "false");
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (!value.getString(&begin, &end)) {
+                return std::string();
+            }
+            return ToValidUtf8(std::string(begin, end));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void ReadJsonString(const Json::Value& object, const char* key, std::string& field) {
+    if (const Json::Value* member = FindMember(object, key)) {
+        if (auto text = ToString(*member)) {
+            field = std::move(*text);
+        }
+    }
+}
+
+void ReadJsonInt(const Json::Value& object, const char* key, int& field) {
+    ReadJsonIntInRange(object, key, field, std::numeric_limits<int>::min(),
+                       std::numeric_limits<int>::max());
+}
+
+void ReadJsonUInt(const Json::Value& object, const char* key, unsigned& field) {
+    ReadJsonUIntInRange(object, key, field, 0, std::numeric_limits<unsigned>::max());
+}
+
+void ReadJsonBool(const Json::Value& object, const char* key, bool& field) {
+    if (const Json::Value* member = FindMember(object, key)) {
+        field = ToBool(*member);
+    }
+}
+
+void ReadJsonFloat(const Json::Value& object, const char* key, float& field) {
+    if (const Json::Value* member = FindMember(object, key)) {
+        if (const auto number = ToFloat(*member)) {
+            field = *number;
+        }
+    }
+}
+
+void ReadJsonIntInRange(const Json::Value& object, const char* key, int& field, int minimum,
+                        int maximum) {
+    if (const Json::Value* member = FindMember(object, key)) {
+        const auto number = ToInt(*member);
+        if (number && *number >= minimum && *number <= maximum) {
+            field = *number;
+        }
+    }
+}
+
+void ReadJsonUIntInRange(const Json::Value& object, const char* key, unsigned& field,
+                         unsigned minimum, unsigned maximum) {
+    if (const Json::Value* member = FindMember(object, key)) {
+        const auto number = ToUInt(*member);
+        if (number && *number >= minimum && *number <= maximum) {
+            field = *number;
+        }
+    }
+}
+
+const Json::Value& JsonMember(const Json::Value& object, const char* key) {
+    const Json::Value* member = FindMember(object, key);
+    return member ? *member : Json::Value::nullSingleton();
+}

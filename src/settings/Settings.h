@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "Ws2812Color.h"
+
+// A font description: the log window's console font.
+struct FontConf {
+    enum Style : unsigned { kBold = 1, kItalic = 2, kUnderline = 4 };
+
+    std::string name = "Tahoma";
+    int size = 8;        // points, 4..72
+    unsigned style = 0;  // a set of Style bits
+
+    void FromJson(const Json::Value& value);
+    void ToJson(Json::Value& value) const;
+};
+
+struct LogConf {
+    LogConf() { consoleFont.name = "Courier New"; }
+
+    bool logToFile = false;
+    bool flush = false;
+    int maxFileSize = 10485760;  // bytes, 0..1048576000; 0 = no limit
+    bool timestamps = true;
+    unsigned logRotate = 1;         // 0..5 old files kept
+    unsigned maxUiLogLines = 5000;  // 100..10000
+    FontConf consoleFont;
+    unsigned windowWidth = 630;
+    unsigned windowHeight = 400;
+    bool showWindowAtStartup = false;
+
+    void FromJson(const Json::Value& value);
+    void ToJson(Json::Value& value) const;
+};
+
+struct AudioVisualisationConf {
+    float gain = 1.5f;  // 0.1..5.0
+    bool stereoSeparate = false;
+    unsigned stereoDirection = 0;  // 0..2
+    bool autoStart = false;
+    unsigned maxBrightness = 20;     // 2..255
+    unsigned updateIntervalMs = 25;  // 15..100
+    int meterFloorDb = -40;          // -80..-10
+    bool peakDetect = true;
+    unsigned smoothingPct = 0;  // 0..95
+    std::string audioDeviceId;  // empty = the default endpoint
+    bool audioInput = false;
+
+    void FromJson(const Json::Value& value);
+    void ToJson(Json::Value& value) const;
+};
+
+struct SpectrumAnalyzerConf {
+    float gain = 2.0f;  // 0.1..5.0
+    bool autoStart = false;
+    unsigned maxBrightness = 20;     // 2..255
+    unsigned updateIntervalMs = 25;  // 15..100
+    int meterFloorDb = -50;          // -80..-10
+    bool peakDetect = true;
+    unsigned smoothingPct = 30;  // 0..95
+    unsigned ledsPerBand = 8;    // 1..128
+    unsigned minFreqHz = 40;     // 20..20000, below maxFreqHz
+    unsigned maxFreqHz = 16000;  // 20..20000
+    bool alternateDirection = false;
+    std::string audioDeviceId;  // empty = the default endpoint
+    bool audioInput = false;
+
+    void FromJson(const Json::Value& value);
+    void ToJson(Json::Value& value) const;
+};
+
+// Everything the program keeps between runs, as one plain value.
+struct Settings {
+    struct FrmMain {
+        int positionX = 30;
+        int positionY = 30;
+        int height = 400;
+        int width = 600;
+        bool maximized = false;
+        bool alwaysOnTop = false;
+        int activeTabIndex = 0;
+        bool startMinimizedToTray = false;
+        bool autostart = false;
+    };
+
+    struct SerialPort {
+        std::string name = "ttyUSB0";  // a device under /dev, or an absolute path
+        int baud = 2000000;
+        std::string parity = "N";
+        int data_bit = 7;
+        int stop_bit = 1;
+        bool openAtStartup = true;
+        bool autoReinit = true;
+    };
+
+    struct WS2812 {
+        unsigned ledCount = 8;                   // 0..1024
+        std::vector<Ws2812Color> manualControl;  // always ledCount colours after a read
+        bool manualControlApplyImmediately = true;
+        bool turnOffOnClose = true;
+    };
+
+    FrmMain frmMain;
+    LogConf logging;
+    SerialPort serialPort;
+    WS2812 ws2812;
+    AudioVisualisationConf audioVisualisation;
+    SpectrumAnalyzerConf spectrumAnalyzer;
+
+    // Load status of the file (see LoadJsonFile); the object changes only on 0 or 5.
+    int Read(const std::string& path);
+    // 0 on success, 1 on failure; the previous file is kept as path + ".bak".
+    int Write(const std::string& path) const;
+    void FromJson(const Json::Value& root);
+    void ToJson(Json::Value& root) const;
+};
+
+// The one instance the program works with.
+extern Settings appSettings;
+
+// The window-size bounds depend on the primary screen, which only the GUI knows; the program
+// installs a function that reports it. Without one the sizes have no upper bound.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+using ScreenSizeFunction = ScreenSize (*)();
+void SetScreenSizeFunction(ScreenSizeFunction function);
