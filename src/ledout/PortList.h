@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ComPort {
+
+// One serial port found on the machine.
+struct S_COM_PORT {
+    std::string name;         // device name as the user selects it, e.g. "ttyUSB0"
+    std::string description;  // USB product and maker when known, e.g. "FT232R USB UART (FTDI)"
+    std::string
+        hardwareId;  // vendor:product and serial number when known, e.g. "0403:6001 A50285BI"
+};
+
+// Refills comPorts with the serial ports that have a real device behind them, sorted by name
+// (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10). Returns 0 when the
+// tty class folder was read (the list may be empty), 2 when it cannot be read and -1 when
+// memory ran out; on failure the list is empty. Logs nothing.
+int EnumeratePorts();
+
+// The sysfs mount the enumeration reads, "/sys" unless changed (tests point it at a fake tree
+// holding class/tty and the device folders it links to).
+void SetSysfsRoot(const std::string& root);
+const std::string& SysfsRoot();
+
+}  // namespace ComPort
+
+// The result of the last enumeration; only the GUI thread uses it.
+extern std::vector<ComPort::S_COM_PORT> comPorts;

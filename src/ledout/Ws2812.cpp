@@ -1,0 +1,46 @@
+#include "Ws2812.h"
+
+#include "ComPort.h"
+#include "Log.h"
+
+ComPort::Handle serialPortHandle = ComPort::kInvalidHandle;
+
+// Index bits x2 x1 x0, x2 sent first. Data bits 1, 4 and 7 are always 1 and bits 2 and 5
+// always 0, so after the start bit every WS2812 bit reads high, x, low on the inverted line;
+// bits 0, 3 and 6 carry the inverse of x2, x1 and x0. Bit 7 is never sent with 7 data bits.
+const std::uint8_t ws2812BitTable[8] = {0xDB, 0x9B, 0xD3, 0x93, 0xDA, 0x9A, 0xD2, 0x92};
+
+void Ws2812EncodeLed(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* out) {
+    const std::uint32_t word = (std::uint32_t{green} << 16) | (std::uint32_t{red} << 8) | blue;
+    for (unsigned k = 0; k < kWs2812BytesPerLed; ++k) {
+        out[k] = ws2812BitTable[(word >> (21 - 3 * k)) & 7u];
+    }
+}
+
+int Ws2812Write(const std::vector<Ws2812Color>& frame) {
+    if (!IsSerialPortOpen()) {
+        CLog::Instance().Print("WS2812: Cannot write: serial port is not opened\n");
+        return -1;
+    }
+    if (frame.size() > kWs2812MaxLeds) {
+        CLog::Instance().Print("WS2812: Cannot write: number of LEDs exceeds limit\n");
+        return -1;
+    }
+    if (frame.empty()) {
+        CLog::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
+        return 0;
+    }
+
+    std::vector<std::uint8_t> buffer(frame.size() * kWs2812BytesPerLed);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        Ws2812EncodeLed(frame[i].r, frame[i].g, frame[i].b, &buffer[i * kWs2812BytesPerLed]);
+    }
+
+    // The strip latches during the pause after the frame, so the bytes must leave as one block.
+    if (ComPort::Write(serialPortHandle, buffer.data(), buffer.size()) == 0) {
+        CLog::Instance().Print("WS2812: UART write failed, closing port\n");
+        ComPort::Close(serialPortHandle);
+        return -1;
+    }
+    return 0;
+}

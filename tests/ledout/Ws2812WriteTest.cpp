@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ComPort.h"
+#include "LogCapture.h"
+#include "PtyPair.h"
+#include "Ws2812.h"
+#include "Ws2812LineDecoder.h"
+
+namespace {
+
+constexpr int kBaud = 2000000;
+
+// A frame whose LEDs all differ, so that a lost, doubled or reordered LED shows.
+std::vector<Ws2812Color> DistinctFrame(std::size_t count) {
+    std::vector<Ws2812Color> frame(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        frame[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                    static_cast<std::uint8_t>(i * 37 + 11)};
+    }
+    return frame;
+}
+
+struct WriteOutcome {
+    int result;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The master is read while writing: a frame can be larger than what a pseudo-terminal buffers.
+WriteOutcome WriteAndCapture(const PtyPair& pty, const std::vector<Ws2812Color>& frame) {
+    std::vector<std::uint8_t> bytes;
+    std::thread reader([&] { bytes = pty.Read(frame.size() * kWs2812BytesPerLed); });
+    const int result = Ws2812Write(frame);
+    reader.join();
+    return {result, bytes};
+}
+
+class Ws2812WriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ComPort::Open(serialPortHandle, pty_.SlavePath(), kBaud), 0);
+    }
+    void TearDown() override { ComPort::Close(serialPortHandle); }
+
+    PtyPair pty_;
+    LogCapture log_;
+};
+
+class Ws2812FrameSizeTest : public Ws2812WriteTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Ws2812FrameSizeTest, FrameArrivesAsEightBytesPerLedFirstLedFirst) {
+    const std::vector<Ws2812Color> frame = DistinctFrame(GetParam());
+
+    const WriteOutcome outcome = WriteAndCapture(pty_, frame);
+
+    EXPECT_EQ(outcome.result, 0);
+    ASSERT_EQ(outcome.bytes.size(), frame.size() * kWs2812BytesPerLed);
+    const Ws2812DecodeResult decoded = DecodeWs2812Line(outcome.bytes);
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_TRUE(decoded.leds == frame) << "the strip does not show the frame";
+    EXPECT_TRUE(pty_.ReadUntilQuiet().empty()) << "nothing may follow the frame";
+    EXPECT_TRUE(log_.Lines().empty());
+    EXPECT_TRUE(IsSerialPortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(LedCounts, Ws2812FrameSizeTest,
+                         ::testing::Values(std::size_t{1}, std::size_t{2}, kWs2812MaxLeds));
+
+TEST_F(Ws2812WriteTest, ConsecutiveFramesFollowEachOtherWithNothingBetween) {
+    const std::vector<Ws2812Color> first = {{255, 0, 0}, {0, 255, 0}};
+    const std::vector<Ws2812Color> second = {{0, 0, 255}, {1, 2, 3}};
+
+    EXPECT_EQ(Ws2812Write(first), 0);
+    EXPECT_EQ(Ws2812Write(second), 0);
+
+    const Ws2812DecodeResult decoded = DecodeWs2812Line(pty_.Read(4 * kWs2812BytesPerLed));
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.leds,
+              (std::vector<Ws2812Color>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {1, 2, 3}}));
+    EXPECT_TRUE(pty_.ReadUntilQuiet().empty());
+}
+
+struct RefusedWrite {
+    const char* name;
+    bool portOpen;
+    std::size_t ledCount;
+    int result;
+    const char* logLine;
+};
+
+// The checks run in a fixed order: a closed port is reported before the size of the frame.
+const RefusedWrite kRefusedWrites[] = {
+    {"closed, one LED", false, 1, -1, "WS2812: Cannot write: serial port is not opened\n"},
+    {"closed, empty", false, 0, -1, "WS2812: Cannot write: serial port is not opened\n"},
+    {"closed, too many", false, kWs2812MaxLeds + 1, -1,
+     "WS2812: Cannot write: serial port is not opened\n"},
+    {"open, too many", true, kWs2812MaxLeds + 1, -1,
+     "WS2812: Cannot write: number of LEDs exceeds limit\n"},
+    {"open, empty", true, 0, 0, "WS2812: Nothing to write, number of LEDs = 0\n"},
+};
+
+TEST_F(Ws2812WriteTest, RefusedFramesLogTheCauseAndLeaveThePortAsItWas) {
+    for (const RefusedWrite& refused : kRefusedWrites) {
+        SCOPED_TRACE(refused.name);
+        ASSERT_EQ(ComPort::Open(serialPortHandle, pty_.SlavePath(), kBaud), 0);
+        if (!refused.portOpen) ComPort::Close(serialPortHandle);
+        const ComPort::Handle before = serialPortHandle;
+        log_.Clear();
+
+        EXPECT_EQ(Ws2812Write(DistinctFrame(refused.ledCount)), refused.result);
+
+        EXPECT_EQ(log_.Lines(), std::vector<std::string>{refused.logLine});
+        EXPECT_EQ(serialPortHandle, before);
+        EXPECT_TRUE(pty_.ReadUntilQuiet().empty()) << "nothing may be written";
+    }
+}
+
+TEST_F(Ws2812WriteTest, PortStaysUsableAfterARefusedFrame) {
+    EXPECT_EQ(Ws2812Write(DistinctFrame(kWs2812MaxLeds + 1)), -1);
+    const WriteOutcome outcome = WriteAndCapture(pty_, {{9, 8, 7}});
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(DecodeWs2812Line(outcome.bytes).leds, (std::vector<Ws2812Color>{{9, 8, 7}}));
+}
+
+TEST_F(Ws2812WriteTest, UnpluggedAdapterClosesThePortUntilItIsOpenedAgain) {
+    pty_.CloseMaster();
+
+    EXPECT_EQ(Ws2812Write({{1, 2, 3}}), -1);
+    EXPECT_EQ(log_.Lines(), std::vector<std::string>{"WS2812: UART write failed, closing port\n"});
+    EXPECT_EQ(serialPortHandle, ComPort::kInvalidHandle);
+
+    log_.Clear();
+    EXPECT_EQ(Ws2812Write({{1, 2, 3}}), -1);
+    EXPECT_EQ(log_.Lines(),
+              std::vector<std::string>{"WS2812: Cannot write: serial port is not opened\n"});
+
+    PtyPair pluggedIn;
+    ASSERT_EQ(ComPort::Open(serialPortHandle, pluggedIn.SlavePath(), kBaud), 0);
+    const WriteOutcome outcome = WriteAndCapture(pluggedIn, {{1, 2, 3}});
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(DecodeWs2812Line(outcome.bytes).leds, (std::vector<Ws2812Color>{{1, 2, 3}}));
+}
+
+}  // namespace
