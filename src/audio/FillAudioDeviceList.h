@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+// Refills an audio page's device choice: item 0 "Default" (empty id), then the endpoints of the
+// direction with their ids in `deviceIds`, item for item. Selects the endpoint whose id equals
+// `configuredId`, else "Default"; `configuredId` itself is never changed. The box emits no
+// change signals while it is refilled, so a page's change handler does not mistake the refill
+// for the user's choice.
+void FillAudioDeviceList(QComboBox* cbAudioDevice, std::vector<std::string>& deviceIds,
+                         bool captureInput, const std::string& configuredId);

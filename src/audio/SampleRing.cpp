@@ -1,0 +1,56 @@
+#include "SampleRing.h"
+
+namespace {
+
+// The mean of two 16-bit samples scaled to [-1, 1): (s0 + s1) / 2 / 32768.
+constexpr float kInt16PairScale = 1.0f / 65536.0f;
+
+}  // namespace
+
+void SampleRing::Reset() {
+    sampleWrite = 0;
+    sampleCount = 0;
+}
+
+void SampleRing::Put(float sample) {
+    sampleRing[sampleWrite] = sample;
+    sampleWrite = (sampleWrite + 1) % kSize;
+    if (sampleCount < kSize) ++sampleCount;
+}
+
+void SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat& format,
+                        bool silent) {
+    if (format.nChannels == 0) return;
+    if (silent) {
+        for (std::uint32_t frame = 0; frame < frames; ++frame) Put(0.0f);
+        return;
+    }
+    const SampleClass sampleClass = ClassifyFormat(format);
+    if (data == nullptr || sampleClass == SampleClass::Unsupported) return;
+
+    const std::uint32_t channels = format.nChannels;
+    const std::uint32_t second = SecondChannelOffset(format);
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const std::uint32_t first = frame * channels;
+        if (sampleClass == SampleClass::Float) {
+            const float x0 = ReadSample<float>(data, first);
+            const float x1 = ReadSample<float>(data, first + second);
+            Put((x0 + x1) * 0.5f);
+        } else {
+            // Added as integers first, so that the sum of two full-scale samples stays exact.
+            const int s0 = ReadSample<std::int16_t>(data, first);
+            const int s1 = ReadSample<std::int16_t>(data, first + second);
+            Put(static_cast<float>(s0 + s1) * kInt16PairScale);
+        }
+    }
+}
+
+std::uint32_t SampleRing::CopyLatest(float* destination, std::uint32_t maxCount) const {
+    const std::uint32_t count = maxCount < sampleCount ? maxCount : sampleCount;
+    std::uint32_t index = (sampleWrite + kSize - count) % kSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        destination[i] = sampleRing[index];
+        index = (index + 1) % kSize;
+    }
+    return count;
+}

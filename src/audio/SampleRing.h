@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "WaveFormat.h"
+
+// The most recent mono samples (the mean of the first two channels), read as a sliding
+// window. Not locked itself: the owner guards it.
+class SampleRing {
+public:
+    static constexpr std::uint32_t kSize = 4096;
+
+    void Reset();
+
+    // A silent packet appends `frames` zeros, whatever its data and format; otherwise a packet
+    // without data or in an unsupported format appends nothing.
+    void Append(const void* data, std::uint32_t frames, const WaveFormat& format, bool silent);
+
+    // Copies the newest min(maxCount, Count()) samples, oldest first; returns their number.
+    std::uint32_t CopyLatest(float* destination, std::uint32_t maxCount) const;
+
+    std::uint32_t Count() const { return sampleCount; }
+
+private:
+    void Put(float sample);
+
+    std::array<float, kSize> sampleRing{};
+    std::uint32_t sampleWrite = 0;  // next index to write
+    std::uint32_t sampleCount = 0;  // valid samples, saturating at kSize
+};

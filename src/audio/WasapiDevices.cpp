@@ -1,0 +1,58 @@
+#include "WasapiDevices.h"
+
+#include "Log.h"
+#include "PulseEndpointLister.h"
+
+namespace WasapiDevices {
+
+const char* DataFlowName(int flow) {
+    switch (flow) {
+        case eRender:
+            return "render";
+        case eCapture:
+            return "capture";
+        case eAll:
+            return "all";
+        default:
+            return "???";
+    }
+}
+
+bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list) {
+    return Enumerate(flow, list, CreatePulseEndpointLister);
+}
+
+bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
+               EndpointListerFactory listerFactory) {
+    CLog& log = CLog::Instance();
+    list.clear();
+    bool result = false;
+    std::string error;
+    std::vector<ListedEndpoint> endpoints;
+    std::unique_ptr<EndpointLister> lister = listerFactory();
+
+    if (!lister->Connect(error)) {
+        log.Print("WasapiDevices: Connecting to the sound server failed: %s\n", error.c_str());
+    } else {
+        log.Print("WasapiDevices: Enumerating [%s] devices\n", DataFlowName(flow));
+        const bool outputs = flow == eRender || flow == eAll;
+        const bool inputs = flow == eCapture || flow == eAll;
+        if (!lister->List(outputs, inputs, endpoints, error)) {
+            log.Print("WasapiDevices: EnumAudioEndpoints failed: %s\n", error.c_str());
+        } else {
+            log.Print("WasapiDevices: Devices count = %u\n",
+                      static_cast<unsigned>(endpoints.size()));
+            for (ListedEndpoint& endpoint : endpoints) {
+                // An endpoint without an id could never be opened again: it is left out.
+                if (endpoint.id.empty()) continue;
+                if (endpoint.name.empty()) endpoint.name = endpoint.id;
+                list.push_back({std::move(endpoint.id), std::move(endpoint.name)});
+            }
+            result = true;
+        }
+    }
+    log.Print("WasapiDevices: Enumeration finished\n");
+    return result;
+}
+
+}  // namespace WasapiDevices

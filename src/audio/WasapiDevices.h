@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "EndpointLister.h"
+
+// Direction of the endpoints to list.
+enum EDataFlow : int { eRender = 0, eCapture = 1, eAll = 2 };
+
+struct WasapiDeviceInfo {
+    std::string id;    // never empty in a returned list
+    std::string name;  // the friendly name, or the id when there is none
+};
+
+namespace WasapiDevices {
+
+// Lists the active endpoints of `flow` in the platform's order. True when the list was
+// obtained (it may still be empty); false, with an empty list, otherwise.
+bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list);
+// The same through another platform's lister.
+bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
+               EndpointListerFactory listerFactory);
+
+// "render", "capture", "all", or "???" for any other value.
+const char* DataFlowName(int flow);
+
+}  // namespace WasapiDevices

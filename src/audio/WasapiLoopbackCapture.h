@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CaptureSession.h"
+#include "LevelFifo.h"
+#include "Mutex.h"
+#include "SampleRing.h"
+#include "WaveFormat.h"
+
+// Captures one audio endpoint on a thread of its own: a loopback of an output (what the PC
+// plays) or an input. Every packet becomes a level pair in a small queue and mono samples in
+// a ring of the most recent ones; the GUI thread drains the pairs and reads the ring. Failures
+// are logged only, and end the thread.
+class WasapiLoopbackCapture {
+public:
+    // Captures through the desktop's sound server.
+    WasapiLoopbackCapture();
+    // Captures through sessions made by `factory` (another platform, or made packets).
+    explicit WasapiLoopbackCapture(CaptureSessionFactory factory);
+    ~WasapiLoopbackCapture();
+
+    WasapiLoopbackCapture(const WasapiLoopbackCapture&) = delete;
+    WasapiLoopbackCapture& operator=(const WasapiLoopbackCapture&) = delete;
+
+    // Starts the capture thread; true also when it already runs. `deviceId` null or empty
+    // means the default endpoint of the direction.
+    bool Start(const char* deviceId, bool captureInput);
+    // Stops and joins the thread; nothing when none was started.
+    void Stop();
+    // Takes the oldest level pair; false when none is queued.
+    bool PopLevels(float& left, float& right);
+    // Copies the most recent mono samples, oldest first, and reports the sample rate (0 until
+    // the thread knows the endpoint's format).
+    std::uint32_t GetLatestSamples(float* destination, std::uint32_t maxCount,
+                                   std::uint32_t& sampleRate);
+
+private:
+    void CaptureThread();
+    bool OpenEndpoint(std::string& error);
+    void CaptureLoop(const WaveFormat& format);
+    void ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
+
+    Mutex lock;  // guards levelFifo, sampleRing and sampleRate
+    std::thread threadHandle;
+    // Stands where a stop event would: its RequestStop() is the stop signal (a flag and a
+    // wake-up of the thread's wait). Null when no thread has been started or after Stop.
+    std::unique_ptr<CaptureSession> stopEvent;
+    std::atomic<bool> running = false;
+    std::string deviceId;
+    bool captureInput = false;
+    LevelFifo levelFifo;
+    SampleRing sampleRing;
+    std::uint32_t sampleRate = 0;
+
+    CaptureSessionFactory sessionFactory;
+    std::future<void> threadEnded;  // ready once the thread has left CaptureThread()
+};

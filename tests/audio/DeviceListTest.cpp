@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogLines.h"
+#include "PulseTestServer.h"
+#include "WasapiDevices.h"
+
+// Found by argument-dependent lookup, so beside the type's own namespace (the global one).
+static bool operator==(const WasapiDeviceInfo& a, const WasapiDeviceInfo& b) {
+    return a.id == b.id && a.name == b.name;
+}
+
+[[maybe_unused]] static void PrintTo(const WasapiDeviceInfo& info, std::ostream* out) {
+    *out << "{" << info.id << ", " << info.name << "}";
+}
+
+namespace {
+
+class PulseDeviceList : public testing::Test {
+protected:
+    void SetUp() override { PIXTREL_START_PULSE_OR_SKIP(server); }
+
+    PulseTestServer server;
+    LogLines log;
+};
+
+struct DirectionCase {
+    EDataFlow flow;
+    const char* name;
+    std::vector<WasapiDeviceInfo> expected;
+};
+
+TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
+    const WasapiDeviceInfo sink{PulseTestServer::kSink, PulseTestServer::kSinkDescription};
+    const WasapiDeviceInfo source{PulseTestServer::kSource, PulseTestServer::kSourceDescription};
+    const DirectionCase cases[] = {
+        {eRender, "render", {sink}},
+        {eCapture, "capture", {source}},
+        {eAll, "all", {sink, source}},
+    };
+    for (const DirectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+        ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices));
+        EXPECT_EQ(devices, c.expected);
+        EXPECT_EQ(log.All(),
+                  (std::vector<std::string>{
+                      std::string("WasapiDevices: Enumerating [") + c.name + "] devices\n",
+                      "WasapiDevices: Devices count = " + std::to_string(c.expected.size()) + "\n",
+                      "WasapiDevices: Enumeration finished\n"}));
+    }
+}
+
+TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
+    const std::string module = server.Pactl(
+        "load-module module-null-sink sink_name=pixtrel_usb_sink "
+        "sink_properties=device.description=Headset");
+    ASSERT_NE(module, "");
+    std::vector<WasapiDeviceInfo> devices;
+    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices));
+    EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
+                           {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
+                           {"pixtrel_usb_sink", "Headset"}}));
+
+    server.Pactl("unload-module " + module);
+    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices));
+    EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
+                           {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
+}
+
+// What a platform may report beyond what a PulseAudio server does: endpoints without a
+// friendly name or without an id, and a failing list.
+struct MadeListing {
+    bool connects = true;
+    bool lists = true;
+    std::vector<ListedEndpoint> endpoints;
+};
+MadeListing* madeListing = nullptr;
+
+class MadeLister final : public EndpointLister {
+public:
+    bool Connect(std::string& error) override {
+        error = "Connection refused";
+        return madeListing->connects;
+    }
+    bool List(bool, bool, std::vector<ListedEndpoint>& endpoints, std::string& error) override {
+        error = "Access denied";
+        if (!madeListing->lists) return false;
+        endpoints = madeListing->endpoints;
+        return true;
+    }
+};
+
+std::unique_ptr<EndpointLister> CreateMadeLister() {
+    return std::make_unique<MadeLister>();
+}
+
+TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
+    MadeListing listing;
+    listing.endpoints = {{"a", "Speakers"}, {"b", ""}, {"", "Ghost"}, {"c", "Line out"}};
+    madeListing = &listing;
+    LogLines log;
+    std::vector<WasapiDeviceInfo> devices;
+    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreateMadeLister));
+    EXPECT_EQ(devices,
+              (std::vector<WasapiDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
+    EXPECT_TRUE(log.Contains("WasapiDevices: Devices count = 4\n"));
+}
+
+TEST(DeviceList, EmptyDirectionIsASuccess) {
+    MadeListing listing;
+    madeListing = &listing;
+    LogLines log;
+    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    EXPECT_TRUE(WasapiDevices::Enumerate(eCapture, devices, CreateMadeLister));
+    EXPECT_TRUE(devices.empty());
+    EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [capture] devices\n",
+                                                   "WasapiDevices: Devices count = 0\n",
+                                                   "WasapiDevices: Enumeration finished\n"}));
+}
+
+TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
+    MadeListing listing;
+    listing.lists = false;
+    madeListing = &listing;
+    LogLines log;
+    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices, CreateMadeLister));
+    EXPECT_TRUE(devices.empty());
+    EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [render] devices\n",
+                                                   "WasapiDevices: EnumAudioEndpoints failed: "
+                                                   "Access denied\n",
+                                                   "WasapiDevices: Enumeration finished\n"}));
+}
+
+TEST(DeviceList, DirectionNames) {
+    EXPECT_STREQ(WasapiDevices::DataFlowName(0), "render");
+    EXPECT_STREQ(WasapiDevices::DataFlowName(1), "capture");
+    EXPECT_STREQ(WasapiDevices::DataFlowName(2), "all");
+    EXPECT_STREQ(WasapiDevices::DataFlowName(3), "???");
+    EXPECT_STREQ(WasapiDevices::DataFlowName(-1), "???");
+}
+
+}  // namespace

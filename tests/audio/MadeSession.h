@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CaptureSession.h"
+
+// Stands in for the audio service where it cannot deliver what a test needs: packets in
+// 16-bit or 24-bit formats, endpoints that vanish, set-up steps held open. The engine's
+// thread, locks and logging all run for real.
+struct MadePacket {
+    std::vector<unsigned char> bytes;
+    std::uint32_t frames = 0;
+    bool silent = false;
+};
+
+template <typename Sample>
+MadePacket MakePacket(const std::vector<Sample>& samples, std::uint32_t frames,
+                      bool silent = false) {
+    MadePacket packet;
+    packet.bytes.resize(samples.size() * sizeof(Sample));
+    if (!samples.empty()) std::memcpy(packet.bytes.data(), samples.data(), packet.bytes.size());
+    packet.frames = frames;
+    packet.silent = silent;
+    return packet;
+}
+
+// What the next sessions do; set before Start, read by the session on the capture thread.
+struct MadeRun {
+    bool refuseSession = false;
+    bool connectFails = false;
+    std::vector<std::string> knownIds{"made_device"};
+    bool hasDefault = true;
+    bool hasFirst = true;
+    WaveFormat format;
+    std::vector<MadePacket> packets;
+    bool failAfterPackets = false;
+
+    // Connect waits while the gate is closed (until a stop request).
+    void CloseGate();
+    void OpenGate();
+
+    std::vector<std::string> OpenedIds() const;
+    // Waits until every packet has been handed over; false on time-out.
+    bool WaitDelivered() const;
+
+    // Internal to the session.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool gateClosed = false;
+    std::vector<std::string> openedIds;
+    std::size_t delivered = 0;
+    bool allDelivered = false;
+};
+
+// Sessions made by the factory follow the run installed here.
+void UseMadeRun(MadeRun* run);
+std::unique_ptr<CaptureSession> CreateMadeSession();

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogLines.h"
+#include "PulseTestServer.h"
+#include "SineSignal.h"
+#include "WasapiDevices.h"
+#include "WasapiLoopbackCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
+const std::string kLoopbackStarted =
+    "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
+const std::string kInputStarted =
+    "WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n";
+// 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
+constexpr double kFrequency = 1000.0;
+
+struct Levels {
+    float left;
+    float right;
+};
+
+void DropQueuedLevels(WasapiLoopbackCapture& engine) {
+    float left;
+    float right;
+    while (engine.PopLevels(left, right)) {
+    }
+}
+
+// Collects `count` level pairs as they arrive; fewer when they stop coming.
+std::vector<Levels> CollectLevels(WasapiLoopbackCapture& engine, std::size_t count) {
+    std::vector<Levels> levels;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (levels.size() < count && std::chrono::steady_clock::now() < deadline) {
+        Levels pair;
+        if (engine.PopLevels(pair.left, pair.right)) {
+            levels.push_back(pair);
+        } else {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    return levels;
+}
+
+float Median(std::vector<float> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0f : values[values.size() / 2];
+}
+
+// The levels once a steady signal has filled the stream: the first ones still hold the
+// silence from before the signal started.
+Levels SteadyLevels(WasapiLoopbackCapture& engine) {
+    std::this_thread::sleep_for(300ms);
+    DropQueuedLevels(engine);
+    const std::vector<Levels> levels = CollectLevels(engine, 40);
+    EXPECT_EQ(levels.size(), 40u);
+    std::vector<float> left;
+    std::vector<float> right;
+    for (const Levels& pair : levels) {
+        left.push_back(pair.left);
+        right.push_back(pair.right);
+    }
+    return {Median(left), Median(right)};
+}
+
+// The ring's window is the played sine: one period is rate / frequency samples, so every
+// sample equals the one a period later when no sample is missing, doubled or out of order.
+void ExpectSineInRing(WasapiLoopbackCapture& engine, std::uint32_t expectedRate, double frequency,
+                      float amplitude) {
+    std::vector<float> samples(SampleRing::kSize);
+    std::uint32_t rate = 0;
+    samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate));
+    ASSERT_EQ(samples.size(), SampleRing::kSize);
+    EXPECT_EQ(rate, expectedRate);
+    const std::size_t period = static_cast<std::size_t>(std::lround(rate / frequency));
+    double sum = 0.0;
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+        if (i + period < samples.size() && std::fabs(samples[i + period] - samples[i]) > 1e-3f)
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_NEAR(std::sqrt(sum / samples.size()), amplitude / std::sqrt(2.0),
+                0.01 * amplitude / std::sqrt(2.0));
+}
+
+void ExpectRms(float measured, float amplitude) {
+    const float expected = amplitude / std::sqrt(2.0f);
+    EXPECT_NEAR(measured, expected, 0.01f * expected);
+}
+
+class PulseCapture : public testing::Test {
+protected:
+    void SetUp() override { PIXTREL_START_PULSE_OR_SKIP(server); }
+
+    // Loads a module into the private server; its index, or "" when that failed.
+    std::string LoadModule(const std::string& arguments) {
+        std::string index = server.Pactl("load-module " + arguments);
+        while (!index.empty() && (index.back() == '\n' || index.back() == ' ')) index.pop_back();
+        return index;
+    }
+
+    PulseTestServer server;
+    LogLines log;
+};
+
+struct LoopbackCase {
+    const char* what;
+    const char* deviceId;
+    const char* extraSink;  // module arguments of a sink to add, or null
+    const char* playSink;
+    std::uint32_t rate;
+    std::uint8_t channels;
+    double frequency;  // a whole number of samples a period, and of periods a packet
+    float leftAmplitude;
+    float rightAmplitude;  // the mono sink plays the left amplitude only
+};
+
+TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
+    const LoopbackCase cases[] = {
+        {"default sink, stereo 48 kHz", "", nullptr, PulseTestServer::kSink, 48000, 2, kFrequency,
+         0.5f, 0.25f},
+        {"sink by id, mono 44.1 kHz", "pixtrel_mono_sink",
+         "module-null-sink sink_name=pixtrel_mono_sink format=float32le rate=44100 channels=1",
+         "pixtrel_mono_sink", 44100, 1, 900.0, 0.5f, 0.5f},
+    };
+    for (const LoopbackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.extraSink != nullptr) {
+            ASSERT_NE(LoadModule(c.extraSink), "");
+        }
+        log.Clear();
+        WasapiLoopbackCapture engine;
+        ASSERT_TRUE(engine.Start(c.deviceId, false));
+        const std::string started = "WasapiCapture: Loopback capture started, " +
+                                    std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
+                                    " channels, 32 bits\n";
+        ASSERT_TRUE(log.WaitFor(started));
+        EXPECT_TRUE(log.Contains("WasapiCapture: Format: " + std::to_string(c.rate) + " Hz, " +
+                                 std::to_string(c.channels) + " channels, 32 bits, tag=0x0003\n"));
+
+        TonePlayer player(c.playSink,
+                          SineSignal(c.frequency, c.leftAmplitude, c.rightAmplitude, c.rate),
+                          c.rate, c.channels);
+        const Levels levels = SteadyLevels(engine);
+        ASSERT_TRUE(player.Playing());
+        ExpectRms(levels.left, c.leftAmplitude);
+        ExpectRms(levels.right, c.rightAmplitude);
+        ExpectSineInRing(engine, c.rate, c.frequency, (c.leftAmplitude + c.rightAmplitude) / 2);
+        engine.Stop();
+        EXPECT_EQ(log.Count(kExiting), 1);
+        EXPECT_FALSE(log.Contains("WasapiCapture: FIFO full, cannot write\n"));
+    }
+}
+
+TEST_F(PulseCapture, InputRecordsWhatIsFedIntoTheSource) {
+    for (const char* deviceId : {"", PulseTestServer::kSource}) {
+        SCOPED_TRACE(testing::Message() << "device id '" << deviceId << "'");
+        log.Clear();
+        WasapiLoopbackCapture engine;
+        ASSERT_TRUE(engine.Start(deviceId, true));
+        ASSERT_TRUE(log.WaitFor(kInputStarted));
+        FifoFeeder feeder(server.SourceFifo(), SineSignal(kFrequency, 0.5f, 0.25f, 48000), 48000);
+        const Levels levels = SteadyLevels(engine);
+        ExpectRms(levels.left, 0.5f);
+        ExpectRms(levels.right, 0.25f);
+        ExpectSineInRing(engine, 48000, kFrequency, 0.375f);
+        engine.Stop();
+    }
+}
+
+TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
+    struct Case {
+        const char* id;
+        bool input;
+        const std::string& started;
+    };
+    // A monitor is no input, so its name as an input id is unknown too.
+    const Case cases[] = {{"no_such_sink", false, kLoopbackStarted},
+                          {"pixtrel_test_sink.monitor", true, kInputStarted},
+                          {PulseTestServer::kSource, false, kLoopbackStarted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        log.Clear();
+        WasapiLoopbackCapture engine;
+        ASSERT_TRUE(engine.Start(c.id, c.input));
+        ASSERT_TRUE(log.WaitFor(c.started));
+        EXPECT_TRUE(log.Contains(std::string("WasapiCapture: GetDevice(") + c.id +
+                                 ") failed: No such entity, falling back to default\n"));
+        EXPECT_FALSE(log.Contains("WasapiCapture: No active device found\n"));
+        engine.Stop();
+    }
+}
+
+TEST_F(PulseCapture, ServerDeathEndsTheThreadAndALaterStartWorks) {
+    WasapiLoopbackCapture engine;
+    {
+        TonePlayer player(PulseTestServer::kSink, SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
+        ASSERT_TRUE(engine.Start("", false));
+        ASSERT_EQ(CollectLevels(engine, 5).size(), 5u);
+        server.Kill();
+        ASSERT_TRUE(log.WaitFor(kExiting));
+    }
+    const std::vector<std::string> lines = log.All();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
+    }));
+
+    // The engine is usable again as soon as a server is.
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    engine.Stop();
+    log.Clear();
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+    EXPECT_EQ(CollectLevels(engine, 5).size(), 5u);
+    engine.Stop();
+}
+
+TEST_F(PulseCapture, UnpluggedDeviceEndsTheThread) {
+    const std::string module = LoadModule(
+        "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 "
+        "channels=2");
+    ASSERT_NE(module, "");
+    WasapiLoopbackCapture engine;
+    ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+    ASSERT_GT(CollectLevels(engine, 3).size(), 0u);
+    server.Pactl("unload-module " + module);
+    ASSERT_TRUE(log.WaitFor(kExiting));
+    const std::vector<std::string> lines = log.All();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
+    }));
+    engine.Stop();
+}
+
+TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
+    // Paused while capturing, and paused before the thread has even connected.
+    for (const bool pauseBeforeStart : {false, true}) {
+        SCOPED_TRACE(pauseBeforeStart ? "paused before Start" : "paused while capturing");
+        log.Clear();
+        WasapiLoopbackCapture engine;
+        if (pauseBeforeStart) {
+            server.Pause();
+            ASSERT_TRUE(engine.Start("", false));
+            ASSERT_TRUE(log.WaitFor("WasapiCapture: Starting capture thread\n"));
+        } else {
+            ASSERT_TRUE(engine.Start("", false));
+            ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+            server.Pause();
+        }
+        engine.Stop();
+        server.Resume();
+        EXPECT_EQ(log.Count(kExiting), 1);
+        for (const std::string& line : log.All()) {
+            EXPECT_EQ(line.find("did not end"), std::string::npos) << line;
+            EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
+    PulseTestServer server;
+    ASSERT_FALSE(server.Directory().empty());
+    setenv("PULSE_SERVER", ("unix:" + server.Directory() + "/native").c_str(), 1);
+    setenv("PULSE_COOKIE", (server.Directory() + "/cookie").c_str(), 1);
+    LogLines log;
+
+    WasapiLoopbackCapture engine;
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(log.WaitFor(kExiting));
+    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices));
+    EXPECT_TRUE(devices.empty());
+    EXPECT_EQ(log.All(), (std::vector<std::string>{
+                             "WasapiCapture: Starting capture thread\n",
+                             "WasapiCapture: Connecting to the sound server failed: Connection "
+                             "refused\n",
+                             kExiting,
+                             "WasapiDevices: Connecting to the sound server failed: Connection "
+                             "refused\n",
+                             "WasapiDevices: Enumeration finished\n",
+                         }));
+
+    std::string error;
+    if (!server.Start(error)) {
+        if (PulseRequired()) FAIL() << error;
+        GTEST_SKIP() << "no PulseAudio server for the second half: " << error;
+    }
+    log.Clear();
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+    engine.Stop();
+}
+
+}  // namespace

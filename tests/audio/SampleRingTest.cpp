@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "SampleRing.h"
+#include "WaveFormat.h"
+
+namespace {
+
+WaveFormat MonoFloat() {
+    WaveFormat format;
+    format.wFormatTag = kWaveFormatIeeeFloat;
+    format.nChannels = 1;
+    format.nSamplesPerSec = 48000;
+    format.wBitsPerSample = 32;
+    return format;
+}
+
+// Appends the values first, first + 1, ... in packets of `packet` samples.
+void AppendRamp(SampleRing& ring, std::uint32_t first, std::uint32_t count, std::uint32_t packet) {
+    std::vector<float> values;
+    for (std::uint32_t i = 0; i < count; ++i) values.push_back(static_cast<float>(first + i));
+    for (std::uint32_t done = 0; done < count; done += packet) {
+        const std::uint32_t n = std::min(packet, count - done);
+        ring.Append(values.data() + done, n, MonoFloat(), false);
+    }
+}
+
+void ExpectRamp(const std::vector<float>& samples, std::uint32_t first) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i], static_cast<float>(first + i)) << "at " << i;
+    }
+}
+
+struct CopyCase {
+    std::uint32_t appended;
+    std::uint32_t requested;
+    std::uint32_t expectedCount;
+};
+
+TEST(SampleRingTest, CopiesTheNewestSamplesOldestFirst) {
+    const CopyCase cases[] = {
+        {0, 16, 0},         {100, 4096, 100}, {100, 10, 10},       {100, 0, 0},  {4096, 4096, 4096},
+        {5000, 5000, 4096}, {5000, 10, 10},   {12345, 4096, 4096}, {4097, 1, 1}, {9000, 4095, 4095},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.appended << " appended, " << c.requested << " requested");
+        SampleRing ring;
+        AppendRamp(ring, 0, c.appended, 480);
+        EXPECT_EQ(ring.Count(), std::min<std::uint32_t>(c.appended, SampleRing::kSize));
+        std::vector<float> samples(c.requested + 1, -1.0f);
+        const std::uint32_t count = ring.CopyLatest(samples.data(), c.requested);
+        ASSERT_EQ(count, c.expectedCount);
+        // Nothing past the count is written.
+        EXPECT_EQ(samples[count], -1.0f);
+        samples.resize(count);
+        ExpectRamp(samples, c.appended - count);
+    }
+}
+
+TEST(SampleRingTest, WrapsAroundInsideOnePacket) {
+    SampleRing ring;
+    AppendRamp(ring, 0, 4000, 4000);
+    AppendRamp(ring, 4000, 200, 200);  // crosses the end of the storage
+    std::vector<float> samples(SampleRing::kSize);
+    ASSERT_EQ(ring.CopyLatest(samples.data(), SampleRing::kSize), SampleRing::kSize);
+    ExpectRamp(samples, 4200 - SampleRing::kSize);
+}
+
+TEST(SampleRingTest, ResetEmptiesTheWindow) {
+    SampleRing ring;
+    AppendRamp(ring, 0, 5000, 512);
+    ring.Reset();
+    EXPECT_EQ(ring.Count(), 0u);
+    AppendRamp(ring, 7, 3, 3);
+    std::vector<float> samples(10);
+    samples.resize(ring.CopyLatest(samples.data(), 10));
+    EXPECT_EQ(samples, (std::vector<float>{7.0f, 8.0f, 9.0f}));
+}
+
+}  // namespace
