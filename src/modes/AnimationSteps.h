@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "LcgRandom.h"
+#include "Ws2812Color.h"
+
+// Where the moving pixel is. It lives as long as the program, so a pass continues across Stop
+// and Start, a change of animation type and a change of LED count.
+struct MovingPixelState {
+    std::uint32_t position = 0;  // the LED lit by the next step
+    char colour = 'b';           // channel of the current pass: 'r', 'g' or 'b'
+};
+
+// Everything the animations carry from one tick to the next.
+struct AnimationState {
+    MovingPixelState movingPixel;
+    LcgRandom random;
+};
+
+// The one animation state of the program; only the animations page uses it.
+extern AnimationState animationState;
+
+// Each step fills `frame` (all black on entry, one entry per LED) and sets the period in
+// milliseconds until the next tick.
+void StepMovingPixel(MovingPixelState& pixel, Ws2812Frame& frame, int& periodMs);
+void StepAllRandom(LcgRandom& random, Ws2812Frame& frame, int& periodMs);
+void StepAllRandomHalfOff(LcgRandom& random, Ws2812Frame& frame, int& periodMs);
