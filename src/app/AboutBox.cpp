@@ -1,0 +1,106 @@
+#include "AboutBox.h"
+
+#include <string>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "BuildInfo.h"
+#include "ClickableLabel.h"
+#include "JsonCppLicense.h"
+#include "Version.h"
+
+TfrmAbout* frmAbout = nullptr;
+
+namespace {
+
+QLabel* AddLabel(QVBoxLayout* layout, const char* name, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    return label;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+    frmAbout = this;
+    setObjectName("frmAbout");
+    setWindowTitle("About");
+    executablePath = QCoreApplication::applicationFilePath();
+
+    auto* layout = new QVBoxLayout(this);
+    // A fixed-size box: the layout decides its size once.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QLabel* lblProductName = AddLabel(layout, "lblProductName", "Pixtrel");
+    QFont productFont = lblProductName->font();
+    productFont.setPointSizeF(productFont.pointSizeF() * 1.6);
+    productFont.setBold(true);
+    lblProductName->setFont(productFont);
+
+    const std::string version = GetFileVersionString(executablePath.toStdString());
+    AddLabel(layout, "lblVersion", "Version " + QString::fromStdString(version));
+    AddLabel(layout, "lblBuildTimestamp", QString("Built ") + BuildDateTime());
+    AddLabel(layout, "lblDebugBuild", QString("Debug build: ") + (IsDebugBuild() ? "yes" : "no"));
+    AddLabel(layout, "lblSanitizers",
+             QString("Run-time checks (sanitizers): ") + (IsSanitizedBuild() ? "on" : "off"));
+
+    auto* lblExecutablePath = new ClickableLabel(executablePath, this);
+    lblExecutablePath->setObjectName("lblExecutablePath");
+    lblExecutablePath->setToolTip("Open the folder of the executable");
+    QFont linkFont = lblExecutablePath->font();
+    linkFont.setUnderline(true);
+    lblExecutablePath->setFont(linkFont);
+    connect(lblExecutablePath, &ClickableLabel::clicked, this, [this] { OpenExecutableFolder(); });
+    layout->addWidget(lblExecutablePath);
+
+    AddLabel(layout, "lblLicense", "JSON library (jsoncpp) licence:");
+    auto* memLicense = new QPlainTextEdit(this);
+    memLicense->setObjectName("memLicense");
+    memLicense->setReadOnly(true);
+    memLicense->setPlainText(kJsonCppLicenseText);
+    memLicense->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memLicense->setFixedSize(560, 220);
+    layout->addWidget(memLicense);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* btnOk = new QPushButton("OK", this);
+    btnOk->setObjectName("btnOk");
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(btnOk);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
+TfrmAbout::~TfrmAbout() {
+    if (frmAbout == this) frmAbout = nullptr;
+}
+
+void TfrmAbout::OpenExecutableFolder() const {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(executablePath).absolutePath()));
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

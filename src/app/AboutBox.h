@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QShowEvent;
+
+// The About box: product, version, build, the executable's location and the licence of the
+// JSON library. Closed with "OK" or Esc.
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+    ~TfrmAbout() override;
+
+    // Opens the folder that holds the executable in the desktop's file manager.
+    void OpenExecutableFolder() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString executablePath;
+};
+
+// The one About box while it exists.
+extern TfrmAbout* frmAbout;

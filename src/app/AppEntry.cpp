@@ -1,0 +1,62 @@
+#include "AppEntry.h"
+
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "AppForms.h"
+#include "Log.h"
+#include "MainWindow.h"
+#include "Settings.h"
+#include "TerminationSignals.h"
+#include "TrayIcon.h"
+
+namespace {
+
+void ShowException(const QString& message) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
+}
+
+int RunApplication(QApplication& application) {
+    const std::unique_ptr<AppForms> forms = CreateAppForms();
+
+    // A logout or a kill ends the program like "Exit": the close sequence saves the settings
+    // and turns the strip off. quit() also ends a modal dialog's loop and covers a hidden
+    // main window, whose closing would not end the loop by itself.
+    TerminationSignalWatcher terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignalWatcher::terminationRequested,
+                     &application, [&forms] {
+                         forms->frmMain->close();
+                         QCoreApplication::quit();
+                     });
+
+    // Closing the log window while the main window is hidden in the tray must not end the
+    // program behind the close sequence's back; the close sequence quits instead.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!appSettings.frmMain.startMinimizedToTray) {
+        forms->frmMain->show();
+    } else if (!TrayIcon::IsAvailable()) {
+        // Nothing else would lead back to a hidden window.
+        CLog::Instance().Print("No notification area available, showing the main window\n");
+        forms->frmMain->show();
+    }
+    return application.exec();
+}
+
+}  // namespace
+
+int RunPixtrel(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("pixtrel");
+    QApplication::setApplicationDisplayName("Pixtrel");
+    try {
+        RunApplication(application);
+    } catch (const std::exception& error) {
+        ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class TfrmMain;
+class TfrmAbout;
+class TfrmSettings;
+class TfrmLog;
+class TfrmWS2812ManualControl;
+class TfrmWS2812Animations;
+class TfrmWS2812OneForAll;
+
+// Every form of the program, created once at start and destroyed together at the end, the
+// pages first (they were created last and live inside the main window's tabs), the main window
+// last (it releases the log).
+struct AppForms {
+    AppForms() = default;
+    ~AppForms();
+    AppForms(const AppForms&) = delete;
+    AppForms& operator=(const AppForms&) = delete;
+
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmSettings> frmSettings;
+    std::unique_ptr<TfrmAbout> frmAbout;
+    std::unique_ptr<TfrmLog> frmLog;
+    std::unique_ptr<TfrmWS2812ManualControl> frmWS2812ManualControl;
+    std::unique_ptr<TfrmWS2812Animations> frmWS2812Animations;
+    std::unique_ptr<TfrmWS2812OneForAll> frmWS2812OneForAll;
+};
+
+// Creates the forms in the program's fixed order. The main window comes first and is complete
+// (settings loaded) before any other form exists; each LED-mode page docks itself as a tab
+// while it is created, so the tab order is the creation order.
+std::unique_ptr<AppForms> CreateAppForms();

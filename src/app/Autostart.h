@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// Where the login autostart registration lives. The program registers under a name (the
+// executable's file name without extension) with a data text: the executable's full path in
+// double quotes. Each platform keeps the registration in its own place behind this interface.
+class AutostartStore {
+public:
+    virtual ~AutostartStore() = default;
+
+    // True only when a registration of `name` exists that starts exactly `data`.
+    virtual bool IsRegistered(const std::string& name, const std::string& data) = 0;
+    // True when the registration was written.
+    virtual bool Register(const std::string& name, const std::string& data) = 0;
+    // True when the registration is gone, including when there was none.
+    virtual bool Unregister(const std::string& name) = 0;
+};
+
+// The desktop's autostart folder: "$XDG_CONFIG_HOME/autostart/<name>.desktop", a desktop entry
+// whose Exec line runs the quoted path. XDG_CONFIG_HOME is read at every call (defaulting to
+// ~/.config), so a changed environment takes effect at once.
+class XdgAutostartStore : public AutostartStore {
+public:
+    bool IsRegistered(const std::string& name, const std::string& data) override;
+    bool Register(const std::string& name, const std::string& data) override;
+    bool Unregister(const std::string& name) override;
+
+    // The desktop entry file that holds the registration of `name`.
+    static std::string EntryPath(const std::string& name);
+};
+
+// The store the functions below use: the XDG one unless replaced (null restores it).
+AutostartStore& CurrentAutostartStore();
+void SetAutostartStore(AutostartStore* store);
+
+// The registration that starts the running executable: its file name without extension, and
+// its full path enclosed in double quotes.
+void GetAutostartEntry(std::string& name, std::string& data);
+bool IsAutostartRegistered(const std::string& name, const std::string& data);
+bool RegisterAutostart(const std::string& name, const std::string& data);
+bool UnregisterAutostart(const std::string& name);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Edits the logging settings record, the log window's console font included.
+class TfraLogConf : public QWidget {
+    Q_OBJECT
+public:
+    // A larger typed file size limit than this is replaced by the default.
+    static constexpr int kMaxFileSizeLimit = 1048576000;
+    static constexpr int kDefaultMaxFileSize = 10485760;
+
+    // `conf` must outlive the frame.
+    TfraLogConf(QWidget* owner, LogConf* conf);
+
+    void Load();
+    // The console font is not taken from the controls: only the font button changes it.
+    void Save();
+
+    // Offers the record's font in the font dialog and takes the user's choice into the record.
+    void btnLoggingConsoleFontSelectClick();
+
+private:
+    LogConf* conf;
+
+    QCheckBox* chbLogToFile = nullptr;
+    QCheckBox* chbLogFlush = nullptr;
+    QLabel* lblLogMaxFileSize = nullptr;
+    QComboBox* cbLogMaxFileSize = nullptr;
+    QLabel* lblLogRotate = nullptr;
+    QComboBox* cbLogRotate = nullptr;
+    QCheckBox* chbLogTimestamps = nullptr;
+    QLabel* lblUiCapacity = nullptr;
+    QComboBox* cmbMaxUiLogLines = nullptr;
+    QLabel* lblLoggingConsoleFont = nullptr;
+    QLineEdit* edLoggingConsoleFont = nullptr;
+    QPushButton* btnLoggingConsoleFontSelect = nullptr;
+    QCheckBox* chbLogShowWindowAtStartup = nullptr;
+    QFontDialog* fontDialog = nullptr;
+};

@@ -1,0 +1,437 @@
+#include "MainWindow.h"
+
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "AboutBox.h"
+#include "ComPort.h"
+#include "FormWS2812.h"
+#include "Log.h"
+#include "LogWindow.h"
+#include "MonitorPlacement.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "SettingsDialog.h"
+#include "Shell.h"
+#include "TabManager.h"
+#include "TrayIcon.h"
+#include "Ws2812.h"
+#include "Ws2812Color.h"
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr int kSerialReinitIntervalMs = 2000;
+constexpr int kStartupDelayMs = 100;
+
+ScreenSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    return {screen->geometry().width(), screen->geometry().height()};
+}
+
+std::string SettingsFileName() {
+    return SettingsFilePath(ExecutableBaseName());
+}
+
+QString Format(const char* format, const std::string& name) {
+    return QString::asprintf(format, name.c_str());
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    frmMain = this;
+    serialOpenAttempted = false;
+    CreateComponents();
+    CreateMenus();
+    CreateTrayIcon();
+    FormCreate();
+}
+
+void TfrmMain::CreateTrayIcon() {
+    trayIcon = new TrayIcon(this);
+    trayIcon->onLeftButtonDown = [this](TrayIcon*) { ToggleVisibility(); };
+    trayIcon->SetPopupMenu(popupTray);
+    trayIcon->SetIcon(windowIcon());  // an empty picture gets a drawn stand-in
+    trayIcon->SetHint("Pixtrel");
+    trayIcon->SetVisible(true);
+}
+
+TfrmMain::~TfrmMain() {
+    // The pages and the status-text helper must not reach into a window that is gone.
+    if (tabManager.PageControl() == pages) tabManager.SetPageControl(nullptr);
+    SetStatusBar(nullptr);
+    if (frmMain == this) frmMain = nullptr;
+    CLog::Release();
+}
+
+void TfrmMain::CreateComponents() {
+    setObjectName("frmMain");
+    setWindowTitle("Pixtrel");
+    QFont tahoma("Tahoma");
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    resize(584, 354);
+    setMinimumSize(592, 400);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+
+    pnlTop = new QWidget(client);
+    pnlTop->setObjectName("pnlTop");
+    pnlTop->setFixedHeight(41);
+    auto* topLayout = new QHBoxLayout(pnlTop);
+    topLayout->setContentsMargins(8, 6, 8, 6);
+    topLayout->setSpacing(12);
+
+    btnSerialOpen = new QPushButton("COMx (re)init", pnlTop);
+    btnSerialOpen->setObjectName("btnSerialOpen");
+    connect(btnSerialOpen, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
+    topLayout->addWidget(btnSerialOpen);
+
+    lblSerialPortState = new QLabel("Serial port not opened", pnlTop);
+    lblSerialPortState->setObjectName("lblSerialPortState");
+    QFont stateFont("Tahoma");
+    stateFont.setPixelSize(16);
+    stateFont.setBold(true);
+    lblSerialPortState->setFont(stateFont);
+    normalLabelPalette = lblSerialPortState->palette();
+    failedLabelPalette = normalLabelPalette;
+    failedLabelPalette.setColor(QPalette::WindowText, Qt::red);
+    topLayout->addWidget(lblSerialPortState, 1);
+    clientLayout->addWidget(pnlTop);
+
+    pages = new QTabWidget(client);
+    pages->setObjectName("pages");
+    clientLayout->addWidget(pages, 1);
+    setCentralWidget(client);
+    tabManager.SetPageControl(pages);
+
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->setSizeGripEnabled(true);
+    SetStatusBar(statusBar());
+
+    tmrSerialReinit = new QTimer(this);
+    tmrSerialReinit->setObjectName("tmrSerialReinit");
+    tmrSerialReinit->setInterval(kSerialReinitIntervalMs);
+    connect(tmrSerialReinit, &QTimer::timeout, this, &TfrmMain::tmrSerialReinitTimer);
+    tmrSerialReinit->start();
+
+    tmrStartup = new QTimer(this);
+    tmrStartup->setObjectName("tmrStartup");
+    tmrStartup->setInterval(kStartupDelayMs);
+    tmrStartup->setSingleShot(true);
+    connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::tmrStartupTimer);
+    tmrStartup->start();
+}
+
+void TfrmMain::CreateMenus() {
+    // The commands live in one list, as the menus only show them.
+    auto* actionList = new QObject(this);
+    actionList->setObjectName("ActionList");
+
+    actShowAbout = new QAction("About", actionList);
+    actShowAbout->setObjectName("actShowAbout");
+    connect(actShowAbout, &QAction::triggered, this, [this] { actShowAboutExecute(); });
+
+    actShowSettings = new QAction("Settings", actionList);
+    actShowSettings->setObjectName("actShowSettings");
+    connect(actShowSettings, &QAction::triggered, this, [this] { actShowSettingsExecute(); });
+    actShowLog = new QAction("Log", actionList);
+    actShowLog->setObjectName("actShowLog");
+    connect(actShowLog, &QAction::triggered, this, [] {
+        if (frmLog != nullptr) frmLog->ShowAndRaise();
+    });
+
+    FileExit = new QAction(QIcon::fromTheme("application-exit"), "E&xit", actionList);
+    FileExit->setObjectName("FileExit");
+    FileExit->setToolTip("Exit");
+    FileExit->setStatusTip("Quits the application");
+    connect(FileExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenuBar* mainMenu = menuBar();
+    mainMenu->setObjectName("MainMenu");
+
+    QMenu* miFile = mainMenu->addMenu("File");
+    miFile->setObjectName("miFile");
+    miMinimizeTray = miFile->addAction("Minimize to tray");
+    miMinimizeTray->setObjectName("miMinimizeTray");
+    connect(miMinimizeTray, &QAction::triggered, this, [this] { miMinimizeTrayClick(); });
+    miFile->addAction(FileExit);
+
+    QMenu* miView = mainMenu->addMenu("View");
+    miView->setObjectName("miView");
+    miView->addAction(actShowLog);
+
+    QMenu* miSettings = mainMenu->addMenu("Configuration");
+    miSettings->setObjectName("miSettings");
+    miSettings->addAction(actShowSettings);
+
+    QMenu* miHelp = mainMenu->addMenu("Help");
+    miHelp->setObjectName("miHelp");
+    miHelp->addAction(actShowAbout);
+
+    // The tray icon's menu.
+    popupTray = new QMenu(this);
+    popupTray->setObjectName("popupTray");
+    QAction* miTrayShow = popupTray->addAction("Show");
+    miTrayShow->setObjectName("miTrayShow");
+    connect(miTrayShow, &QAction::triggered, this, [this] { miTrayShowClick(); });
+    popupTray->setDefaultAction(miTrayShow);
+    QAction* miTrayExit = popupTray->addAction("Exit");
+    miTrayExit->setObjectName("miTrayExit");
+    connect(miTrayExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfrmMain::FormCreate() {
+    // The settings clamp the window size to the screen, so they must know it before reading.
+    SetScreenSizeFunction(&PrimaryScreenSize);
+    appSettings.Read(SettingsFileName());
+
+    const Settings::FrmMain& window = appSettings.frmMain;
+    resize(window.width, window.height);
+    move(window.positionX, window.positionY);
+    setWindowFlag(Qt::WindowStaysOnTopHint, window.alwaysOnTop);
+    if (window.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+
+    ApplyLogSettings();
+
+    btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
+}
+
+void TfrmMain::ApplyLogSettings() {
+    const LogConf& logging = appSettings.logging;
+    CLog& log = CLog::Instance();
+    if (logging.logToFile) {
+        const std::string path = LogFilePath(ExecutableBaseName());
+        EnsureParentFolder(path);
+        log.SetLogFile(path);
+    } else {
+        log.SetLogFile("");
+    }
+    log.SetFlush(logging.flush);
+    log.SetMaxFileSize(static_cast<std::uint32_t>(logging.maxFileSize));
+    log.SetTimestamps(logging.timestamps);
+    log.SetLogRotate(logging.logRotate);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Only when the program shows the window, not when the window system restores it.
+    if (!event->spontaneous()) EnsureOnScreen();
+    RememberShownInNormalState();
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RememberShownInNormalState();
+}
+
+void TfrmMain::RememberShownInNormalState() {
+    const Qt::WindowStates special =
+        Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    if (isVisible() && (windowState() & special) == 0) shownInNormalState = true;
+}
+
+void TfrmMain::EnsureOnScreen() {
+    std::vector<QRect> monitors;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        monitors.push_back(screen->availableGeometry());
+    }
+    const QRect frame = frameGeometry();
+    const std::optional<QPoint> newPosition =
+        PlaceOnFirstMonitorIfLost(frame.left(), frame.top(), frame.width(), monitors);
+    if (!newPosition) return;
+    CLog::Instance().Print("Moving main window to first monitor\n");
+    move(*newPosition);
+}
+
+void TfrmMain::tmrStartupTimer() {
+    tmrStartup->stop();
+    // Lines logged before this point reach only the log file.
+    if (frmLog != nullptr) {
+        frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
+        frmLog->AttachToLog();
+    }
+
+    const int activeTab = appSettings.frmMain.activeTabIndex;
+    if (activeTab >= 0 && activeTab < pages->count()) pages->setCurrentIndex(activeTab);
+
+    if (appSettings.serialPort.openAtStartup) OpenSerialPort();
+
+    // Place for the audio pages, once they exist: start the VU meter when
+    // audioVisualisation.autoStart is set, then the spectrum analyzer when
+    // spectrumAnalyzer.autoStart is set.
+
+    UpdateLedCount();
+
+    if (frmLog != nullptr && appSettings.logging.showWindowAtStartup) frmLog->show();
+
+    CLog::Instance().Print("Application started\n");
+}
+
+void TfrmMain::OpenSerialPort() {
+    serialOpenAttempted = true;
+    const Settings::SerialPort& port = appSettings.serialPort;
+    const int result = ComPort::Open(serialPortHandle, ComPort::DevicePath(port.name), port.baud);
+    if (result == 0) {
+        ShowSerialPortState(QString::asprintf("%s opened, %u bps", port.name.c_str(),
+                                              static_cast<unsigned>(port.baud)),
+                            false);
+    } else {
+        ShowSerialPortState(Format("Failed to open %s", port.name), true);
+    }
+}
+
+void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
+    lblSerialPortState->setText(text);
+    lblSerialPortState->setPalette(failed ? failedLabelPalette : normalLabelPalette);
+}
+
+void TfrmMain::tmrSerialReinitTimer() {
+    if (serialOpenAttempted && appSettings.serialPort.autoReinit && !IsSerialPortOpen()) {
+        OpenSerialPort();
+    }
+}
+
+void TfrmMain::UpdateLedCount() {
+    for (QWidget* form : tabManager.Forms()) {
+        if (auto* page = qobject_cast<FormWS2812*>(form)) {
+            page->SetLedCount(appSettings.ws2812.ledCount);
+        }
+    }
+}
+
+void TfrmMain::actShowSettingsExecute() {
+    if (frmSettings == nullptr) return;
+    const std::string previousPortName = appSettings.serialPort.name;
+    const int previousBaud = appSettings.serialPort.baud;
+
+    // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
+    frmSettings->target = &appSettings;
+    frmSettings->exec();
+
+    const bool onTop = appSettings.frmMain.alwaysOnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // re-creating the window hides it
+        if (shown) show();
+    }
+    ApplyLogSettings();
+    if (frmLog != nullptr) {
+        frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
+        if (frmLog->isVisible()) frmLog->RefreshFromSettings();
+    }
+    // Place for the audio pages, once they exist: their gain slider and output interval.
+    btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
+    if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
+                                appSettings.serialPort.baud != previousBaud)) {
+        OpenSerialPort();
+    }
+    UpdateLedCount();
+}
+
+void TfrmMain::ToggleVisibility() {
+    setVisible(!isVisible());
+    if (!isVisible()) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    EnsureOnScreen();
+}
+
+void TfrmMain::miMinimizeTrayClick() {
+    // Without a notification area nothing would lead back to a hidden window.
+    if (!TrayIcon::IsAvailable()) {
+        showMinimized();
+        return;
+    }
+    hide();
+}
+
+void TfrmMain::miTrayShowClick() {
+    if (!isVisible()) ToggleVisibility();
+}
+
+void TfrmMain::actShowAboutExecute() {
+    if (frmAbout != nullptr) frmAbout->exec();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}
+
+void TfrmMain::FormCloseQuery() {
+    // A termination signal may arrive while the window is already closing; the strip is
+    // turned off and the file written once.
+    if (closeSequenceDone) return;
+    closeSequenceDone = true;
+
+    const std::string settingsFile = SettingsFileName();
+    StoreWindowGeometry();
+    if (frmLog != nullptr) {
+        appSettings.logging.windowWidth = static_cast<unsigned>(frmLog->width());
+        appSettings.logging.windowHeight = static_cast<unsigned>(frmLog->height());
+    }
+    appSettings.frmMain.activeTabIndex = pages->currentIndex();
+
+    EnsureParentFolder(settingsFile);
+    appSettings.Write(settingsFile);
+
+    if (appSettings.ws2812.turnOffOnClose && IsSerialPortOpen()) {
+        const std::vector<Ws2812Color> black(appSettings.ws2812.ledCount);
+        Ws2812Write(black);
+    }
+    ComPort::Close(serialPortHandle);
+    // The program ends with the main window, even while it was hidden in the tray and other
+    // windows (the log) are still open.
+    QCoreApplication::quit();
+}
+
+void TfrmMain::StoreWindowGeometry() {
+    Settings::FrmMain& window = appSettings.frmMain;
+    window.maximized = isMaximized();
+    if (!window.maximized) {
+        window.width = width();
+        window.height = height();
+        window.positionY = y();
+        window.positionX = x();
+        return;
+    }
+    // The geometry of the normal window, so that un-maximizing at the next start puts it where
+    // the user last had it. normalGeometry() is the client area of a window that was shown in
+    // its normal state, or the frame position given to move() if it never was; the stored
+    // position is the frame's, as move() takes it.
+    const QRect normal = normalGeometry();
+    if (!normal.isValid()) return;
+    const QPoint frameOffset = shownInNormalState ? geometry().topLeft() - pos() : QPoint();
+    window.width = normal.width();
+    window.height = normal.height();
+    window.positionY = normal.top() - frameOffset.y();
+    window.positionX = normal.left() - frameOffset.x();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPalette>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+class TrayIcon;
+
+// The program's main window: hosts the LED-mode pages as tabs, owns the serial port button and
+// state label, opens the port at start-up and re-opens it after a loss, and on closing saves
+// the settings, optionally turns the strip off and closes the port.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the settings file and applies the window geometry and the logging settings.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    // Releases the process-wide log.
+    ~TfrmMain() override;
+
+    // Re-opens the configured port and shows the outcome in lblSerialPortState.
+    void OpenSerialPort();
+    // Points the log at its file (or none) and hands it the logging options.
+    void ApplyLogSettings();
+    // Moves the window to the first monitor when no monitor holds it any more.
+    void EnsureOnScreen();
+    // Hands ws2812.ledCount to every docked LED-mode page.
+    void UpdateLedCount();
+
+    // Shows the settings dialog on appSettings, then applies whatever it left there.
+    void actShowSettingsExecute();
+    // The tray icon's left click: hides a shown window, shows and raises a hidden one.
+    void ToggleVisibility();
+    void miMinimizeTrayClick();
+    void miTrayShowClick();
+
+    // Timer handlers, public so that the start-up and the re-open logic can be driven directly.
+    void tmrStartupTimer();
+    void tmrSerialReinitTimer();
+
+    bool SerialOpenAttempted() const { return serialOpenAttempted; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    void CreateTrayIcon();
+    void FormCreate();
+    void FormCloseQuery();
+    void StoreWindowGeometry();
+    void RememberShownInNormalState();
+    void ShowSerialPortState(const QString& text, bool failed);
+    void actShowAboutExecute();
+
+    bool serialOpenAttempted = false;
+    bool closeSequenceDone = false;
+    // Whether the window has been on screen in its normal state (not maximized, minimized or
+    // full screen); until then its normal geometry is the frame position it was given.
+    bool shownInNormalState = false;
+
+    QWidget* pnlTop = nullptr;
+    QPushButton* btnSerialOpen = nullptr;
+    QLabel* lblSerialPortState = nullptr;
+    QTabWidget* pages = nullptr;
+    QTimer* tmrSerialReinit = nullptr;
+    QTimer* tmrStartup = nullptr;
+    QMenu* popupTray = nullptr;
+    QAction* actShowAbout = nullptr;
+    QAction* actShowSettings = nullptr;
+    QAction* actShowLog = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* miMinimizeTray = nullptr;
+    TrayIcon* trayIcon = nullptr;
+
+    QPalette normalLabelPalette;
+    QPalette failedLabelPalette;
+};
+
+// The one main window while it exists (created first, before any other form).
+extern TfrmMain* frmMain;

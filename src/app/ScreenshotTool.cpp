@@ -1,0 +1,84 @@
+// Renders the main window with each of its tabs, and the About box, to PNG files for the
+// documentation. Run with QT_QPA_PLATFORM=offscreen and XDG_CONFIG_HOME/XDG_STATE_HOME
+// pointing at an empty folder, so that the pictures show the defaults.
+//   pixtrel_screenshots <output folder>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include "AboutBox.h"
+#include "AppForms.h"
+#include "MainWindow.h"
+#include "Settings.h"
+
+namespace {
+
+// A pseudo-terminal stands in for the adapter, so that the port label shows an opened port.
+std::string OpenStandInPort(int& master) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    const char* slave = ptsname(master);
+    return slave != nullptr ? slave : "";
+}
+
+QString FileSlug(QString caption) {
+    caption = caption.toLower();
+    caption.replace(' ', '-');
+    return caption;
+}
+
+bool Save(QWidget* widget, const QString& path) {
+    QApplication::processEvents();
+    const bool saved = widget->grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("pixtrel");
+    QApplication::setApplicationDisplayName("Pixtrel");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir outputDir(QString::fromLocal8Bit(argv[1]));
+    if (!outputDir.mkpath(".")) return 1;
+
+    int master = -1;
+    const std::string port = OpenStandInPort(master);
+    bool ok = true;
+    {
+        // No settings file exists, so the port set here survives the main window's loading.
+        if (!port.empty()) appSettings.serialPort.name = port;
+        const auto forms = CreateAppForms();
+        forms->frmMain->show();
+        forms->frmMain->tmrStartupTimer();
+
+        auto* pages = forms->frmMain->findChild<QTabWidget*>("pages");
+        for (int index = 0; index < pages->count(); ++index) {
+            pages->setCurrentIndex(index);
+            const QString name =
+                QString("main-%1-%2.png").arg(index + 1).arg(FileSlug(pages->tabText(index)));
+            ok = Save(forms->frmMain.get(), outputDir.filePath(name)) && ok;
+        }
+
+        forms->frmAbout->show();
+        ok = Save(forms->frmAbout.get(), outputDir.filePath("about.png")) && ok;
+        forms->frmAbout->hide();
+        // The close sequence would write a settings file; the pictures need none.
+        forms->frmMain->hide();
+    }
+    if (master >= 0) close(master);
+    return ok ? 0 : 1;
+}

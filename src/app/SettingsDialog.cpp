@@ -1,0 +1,293 @@
+#include "SettingsDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "AudioVisualisationConfFrame.h"
+#include "Autostart.h"
+#include "Log.h"
+#include "LogConfFrame.h"
+#include "PortList.h"
+#include "SpectrumAnalyzerConfFrame.h"
+#include "StrToIntDef.h"
+
+namespace {
+
+constexpr int kClientWidth = 499;
+constexpr int kClientHeight = 505;
+constexpr int kMaxLedCount = 1024;
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption) {
+    auto* page = new QWidget(pages);
+    page->setObjectName(name);
+    pages->addTab(page, caption);
+    return page;
+}
+
+// A page that holds one frame filling it.
+void PutFrameOnPage(QWidget* page, QWidget* frame) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+}
+
+const char* EnabledText(bool enabled) {
+    return enabled ? "enabled" : "disabled";
+}
+
+}  // namespace
+
+TfrmSettings* frmSettings = nullptr;
+
+TfrmSettings::TfrmSettings(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      askYesNo(&TfrmSettings::AskWithMessageBox) {
+    frmSettings = this;
+    setObjectName("frmSettings");
+    setWindowTitle("Settings");
+    setFixedSize(kClientWidth, kClientHeight);
+
+    pages = new QTabWidget(this);
+    pages->setObjectName("pages");
+    tsGeneral = CreateGeneralPage();
+    tsLogging = NewPage(pages, "tsLogging", "Logging");
+    tsSerialPort = CreateSerialPortPage();
+    tsAudioVisualisation = NewPage(pages, "tsAudioVisualisation", "Audio VU meter");
+    tsSpectrumAnalyzer = NewPage(pages, "tsSpectrumAnalyzer", "Audio Spectrum Analyzer");
+
+    fraLogConf = new TfraLogConf(tsLogging, &working.logging);
+    PutFrameOnPage(tsLogging, fraLogConf);
+    fraAudioVisualisationConf =
+        new TfraAudioVisualisationConf(tsAudioVisualisation, &working.audioVisualisation);
+    PutFrameOnPage(tsAudioVisualisation, fraAudioVisualisationConf);
+    fraSpectrumAnalyzerConf =
+        new TfraSpectrumAnalyzerConf(tsSpectrumAnalyzer, &working.spectrumAnalyzer);
+    PutFrameOnPage(tsSpectrumAnalyzer, fraSpectrumAnalyzerConf);
+    pages->setCurrentWidget(tsGeneral);
+
+    btnApply = new QPushButton("Apply", this);
+    btnApply->setObjectName("btnApply");
+    btnCancel = new QPushButton("Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    // Return in a text field must not apply the dialog behind the user's back.
+    btnApply->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+
+    connect(btnApply, &QPushButton::clicked, this, &TfrmSettings::btnApplyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
+    connect(chbAlwaysOnTop, &QCheckBox::clicked, this, &TfrmSettings::chbAlwaysOnTopClick);
+}
+
+TfrmSettings::~TfrmSettings() {
+    if (frmSettings == this) frmSettings = nullptr;
+}
+
+QWidget* TfrmSettings::CreateGeneralPage() {
+    QWidget* page = NewPage(pages, "tsGeneral", "General");
+    chbAlwaysOnTop = NewCheckBox(page, "chbAlwaysOnTop", "Window always on top");
+    chbStartMinimizedToTray =
+        NewCheckBox(page, "chbStartMinimizedToTray", "Start minimized to tray");
+    chbAutostart = NewCheckBox(page, "chbAutostart", "Run automatically at login (autostart)");
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(chbAlwaysOnTop);
+    layout->addWidget(chbStartMinimizedToTray);
+    layout->addWidget(chbAutostart);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TfrmSettings::CreateSerialPortPage() {
+    QWidget* page = NewPage(pages, "tsSerialPort", "Serial Port / WS2812");
+    chbSerialPortOpenAtStartup = NewCheckBox(page, "chbSerialPortOpenAtStartup", "Open at startup");
+    chbSerialPortAutoReinit = NewCheckBox(page, "chbSerialPortAutoReinit", "Auto reinit");
+
+    lblSerialPortName = NewLabel(page, "lblSerialPortName", "Name");
+    cbSerialPorts = new QComboBox(page);
+    cbSerialPorts->setObjectName("cbSerialPorts");
+    cbSerialPorts->setEditable(true);
+    cbSerialPorts->setInsertPolicy(QComboBox::NoInsert);
+
+    lblSerialPortBaudrate = NewLabel(page, "lblSerialPortBaudrate", "Baudrate");
+    edSerialPortBaudrate = new QLineEdit(page);
+    edSerialPortBaudrate->setObjectName("edSerialPortBaudrate");
+
+    lblLedCount = NewLabel(page, "lblLedCount", "LED count");
+    cbLedCount = new QComboBox(page);
+    cbLedCount->setObjectName("cbLedCount");
+    cbLedCount->setEditable(true);
+    cbLedCount->setInsertPolicy(QComboBox::NoInsert);
+    cbLedCount->addItems({"1", "2", "3", "4", "8", "16", "24", "32", "40", "48", "56", "64"});
+
+    chbTurnOffOnClose =
+        NewCheckBox(page, "chbTurnOffOnClose", "Turn off LEDs when the application closes");
+
+    for (QWidget* field :
+         {static_cast<QWidget*>(cbSerialPorts), static_cast<QWidget*>(edSerialPortBaudrate),
+          static_cast<QWidget*>(cbLedCount)}) {
+        field->setMinimumWidth(160);
+    }
+
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    grid->addWidget(chbSerialPortOpenAtStartup, row++, 0, 1, 3);
+    grid->addWidget(chbSerialPortAutoReinit, row++, 0, 1, 3);
+    grid->addWidget(lblSerialPortName, row, 0);
+    grid->addWidget(cbSerialPorts, row++, 1);
+    grid->addWidget(lblSerialPortBaudrate, row, 0);
+    grid->addWidget(edSerialPortBaudrate, row++, 1);
+    grid->addWidget(lblLedCount, row, 0);
+    grid->addWidget(cbLedCount, row++, 1);
+    grid->addWidget(chbTurnOffOnClose, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+bool TfrmSettings::AskWithMessageBox(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void TfrmSettings::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        FormShow();
+        CenterOnScreen();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TfrmSettings::CenterOnScreen() {
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TfrmSettings::FormShow() {
+    if (target != nullptr) working = *target;
+
+    chbAlwaysOnTop->setChecked(working.frmMain.alwaysOnTop);
+    chbStartMinimizedToTray->setChecked(working.frmMain.startMinimizedToTray);
+    chbAutostart->setChecked(working.frmMain.autostart);
+
+    fraLogConf->Load();
+    fraAudioVisualisationConf->Load();
+    fraSpectrumAnalyzerConf->Load();
+
+    CheckAutostartRegistration();
+    FillSerialPortList();
+
+    cbSerialPorts->setCurrentText(QString::fromStdString(working.serialPort.name));
+    edSerialPortBaudrate->setText(QString::number(working.serialPort.baud));
+    chbSerialPortOpenAtStartup->setChecked(working.serialPort.openAtStartup);
+    chbSerialPortAutoReinit->setChecked(working.serialPort.autoReinit);
+    cbLedCount->setCurrentText(QString::number(working.ws2812.ledCount));
+    chbTurnOffOnClose->setChecked(working.ws2812.turnOffOnClose);
+}
+
+void TfrmSettings::CheckAutostartRegistration() {
+    std::string name;
+    std::string data;
+    GetAutostartEntry(name, data);
+    const bool registered = IsAutostartRegistered(name, data);
+    const bool wanted = working.frmMain.autostart;
+    if (registered == wanted) return;
+
+    const QString text = QString::asprintf(
+        "Actual autostart registration (%s) does not match the current setting (%s).\n\n"
+        "Update the registration now to match the setting?",
+        EnabledText(registered), EnabledText(wanted));
+    if (!askYesNo || !askYesNo(this, windowTitle(), text)) return;
+    if (wanted) {
+        RegisterAutostart(name, data);
+    } else {
+        UnregisterAutostart(name);
+    }
+}
+
+void TfrmSettings::FillSerialPortList() {
+    if (ComPort::EnumeratePorts() != 0) CLog::Instance().Print("Error enumerating ports\n");
+    cbSerialPorts->clear();
+    for (const ComPort::S_COM_PORT& port : comPorts) {
+        cbSerialPorts->addItem(QString::fromStdString(port.name));
+    }
+    cbSerialPorts->setCurrentIndex(cbSerialPorts->count() > 0 ? 0 : -1);
+}
+
+void TfrmSettings::chbAlwaysOnTopClick() {
+    working.frmMain.alwaysOnTop = chbAlwaysOnTop->isChecked();
+}
+
+void TfrmSettings::btnApplyClick() {
+    fraLogConf->Save();
+    fraAudioVisualisationConf->Save();
+    fraSpectrumAnalyzerConf->Save();
+
+    working.frmMain.startMinimizedToTray = chbStartMinimizedToTray->isChecked();
+    working.frmMain.autostart = chbAutostart->isChecked();
+
+    // Written or removed on every Apply, so that Apply also repairs a registration that was
+    // changed behind the program's back.
+    std::string name;
+    std::string data;
+    GetAutostartEntry(name, data);
+    if (working.frmMain.autostart) {
+        RegisterAutostart(name, data);
+    } else {
+        UnregisterAutostart(name);
+    }
+
+    working.serialPort.name = cbSerialPorts->currentText().toStdString();
+    working.serialPort.baud =
+        StrToIntDef(edSerialPortBaudrate->text().toStdString(), working.serialPort.baud);
+    working.serialPort.openAtStartup = chbSerialPortOpenAtStartup->isChecked();
+    working.serialPort.autoReinit = chbSerialPortAutoReinit->isChecked();
+
+    const int ledCount = StrToIntDef(cbLedCount->currentText().toStdString(), -1);
+    if (ledCount >= 1 && ledCount <= kMaxLedCount) {
+        working.ws2812.ledCount = static_cast<unsigned>(ledCount);
+    }
+    working.ws2812.manualControl.resize(working.ws2812.ledCount, Ws2812Color{});
+    working.ws2812.turnOffOnClose = chbTurnOffOnClose->isChecked();
+
+    if (target != nullptr) *target = working;
+    accept();
+}
+
+void TfrmSettings::btnCancelClick() {
+    reject();
+}

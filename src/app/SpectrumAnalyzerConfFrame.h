@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AudioSliders.h"
+#include "Settings.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// Edits the spectrum analyzer page's settings record.
+class TfraSpectrumAnalyzerConf : public AudioSlidersFrame {
+    Q_OBJECT
+public:
+    static constexpr int kLedsPerBandMin = 1;
+    static constexpr int kLedsPerBandMax = 128;
+    static constexpr int kFreqMin = 20;
+    static constexpr int kFreqMax = 20000;
+
+    // `conf` must outlive the frame.
+    TfraSpectrumAnalyzerConf(QWidget* owner, SpectrumAnalyzerConf* conf);
+
+    void Load();
+    // Typed numbers outside their ranges are ignored; the two frequencies are taken only as a
+    // pair that forms a valid range.
+    void Save();
+
+private:
+    SpectrumAnalyzerConf* conf;
+
+    QCheckBox* chbAutoStart = nullptr;
+    QCheckBox* chbPeakDetect = nullptr;
+    QCheckBox* chbAlternateDirection = nullptr;
+    QLabel* lblLedsPerBand = nullptr;
+    QLineEdit* edLedsPerBand = nullptr;
+    QLabel* lblFreqRange = nullptr;
+    QLineEdit* edMinFreq = nullptr;
+    QLabel* lblFreqDash = nullptr;
+    QLineEdit* edMaxFreq = nullptr;
+    QLabel* lblFreqUnit = nullptr;
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QTabWidget>
+
+#include "AppForms.h"
+#include "ComPort.h"
+#include "LogCapture.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "TempDir.h"
+
+// Starts the program's forms the way the entry does, against a settings file of the test's
+// choosing in a private XDG folder, and collects the log while they live.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);
+        appSettings = Settings{};  // as static initialisation leaves it
+        ComPort::Close(serialPortHandle);
+    }
+
+    void TearDown() override {
+        Stop();
+        ComPort::Close(serialPortHandle);
+    }
+
+    static std::string SettingsFile() { return SettingsFilePath(ExecutableBaseName()); }
+
+    static void WriteSettingsFile(const Settings& settings) {
+        ASSERT_TRUE(EnsureParentFolder(SettingsFile()));
+        ASSERT_EQ(settings.Write(SettingsFile()), 0);
+    }
+
+    static Settings ReadSettingsFile() {
+        Settings stored;
+        EXPECT_EQ(stored.Read(SettingsFile()), 0);
+        return stored;
+    }
+
+    // A settings record whose port opens nothing, for tests about other things.
+    static Settings QuietSettings() {
+        Settings settings;
+        settings.serialPort.openAtStartup = false;
+        return settings;
+    }
+
+    // The forms as the entry creates them; the log is captured from here on. The test takes
+    // the log window's place as the log's listener unless it asks to keep the window.
+    void Start(bool keepLogWindow = false) {
+        forms = CreateAppForms();
+        if (!keepLogWindow) forms->frmLog.reset();
+        log = std::make_unique<LogCapture>();
+    }
+
+    // Start, show, and the start-up tick.
+    void StartAndTick() {
+        Start();
+        Main().show();
+        QApplication::processEvents();
+        Main().tmrStartupTimer();
+    }
+
+    void Stop() {
+        log.reset();  // before the main window releases the log
+        forms.reset();
+    }
+
+    TfrmMain& Main() { return *forms->frmMain; }
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* widget = forms->frmMain->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QTabWidget* Pages() { return Find<QTabWidget>("pages"); }
+    QLabel* PortLabel() { return Find<QLabel>("lblSerialPortState"); }
+
+    static bool IsRed(const QLabel* label) {
+        return label->palette().color(label->foregroundRole()) == QColor(Qt::red);
+    }
+    static bool HasNormalColour(const QLabel* label) {
+        return label->palette().color(label->foregroundRole()) ==
+               QApplication::palette(label).color(QPalette::WindowText);
+    }
+
+    int LogCount(const std::string& line) const {
+        int count = 0;
+        for (const std::string& logged : log->Lines()) count += logged == line ? 1 : 0;
+        return count;
+    }
+
+    TempDir temp;
+    std::unique_ptr<AppForms> forms;
+    std::unique_ptr<LogCapture> log;
+};
