@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox
-    xvfb xauth
+    xvfb xauth x11-utils
 )
 
 missing=()

@@ -22,10 +22,16 @@ trap cleanup EXIT
 eval "$(bash scripts/pulse-test-server.sh start "$services_dir/pulse")"
 export PIXTREL_REQUIRE_PULSE=1
 
-# A virtual display for the tests that need a real X server.
-Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >"$services_dir/xvfb.log" 2>&1 &
+# A virtual display for the tests that need a real X server; it picks a free display number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$services_dir/display" \
+    >"$services_dir/xvfb.log" 2>&1 &
 echo $! >"$services_dir/xvfb.pid"
-export PIXTREL_TEST_DISPLAY=:97
+for _ in $(seq 100); do
+    [[ -s "$services_dir/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$services_dir/display" ]] || { cat "$services_dir/xvfb.log"; exit 1; }
+export PIXTREL_TEST_DISPLAY=":$(head -n 1 "$services_dir/display")" PIXTREL_REQUIRE_DISPLAY=1
 
 build_and_test() {
     local dir=$1

@@ -1,6 +1,7 @@
-// Renders the main window with each of its tabs, and the About box, to PNG files for the
-// documentation. Run with QT_QPA_PLATFORM=offscreen and XDG_CONFIG_HOME/XDG_STATE_HOME
-// pointing at an empty folder, so that the pictures show the defaults.
+// Renders the main window with each of its tabs, the About box, the log window and every page
+// of the settings dialog to PNG files for the documentation. Run with QT_QPA_PLATFORM=offscreen and
+// XDG_CONFIG_HOME/XDG_STATE_HOME pointing at an empty folder, so that the pictures show the
+// defaults.
 //   pixtrel_screenshots <output folder>
 
 #include <fcntl.h>
@@ -16,8 +17,11 @@
 
 #include "AboutBox.h"
 #include "AppForms.h"
+#include "Log.h"
+#include "LogWindow.h"
 #include "MainWindow.h"
 #include "Settings.h"
+#include "SettingsDialog.h"
 
 namespace {
 
@@ -31,8 +35,8 @@ std::string OpenStandInPort(int& master) {
 
 QString FileSlug(QString caption) {
     caption = caption.toLower();
-    caption.replace(' ', '-');
-    return caption;
+    caption.remove('/');
+    return caption.simplified().replace(' ', '-');
 }
 
 bool Save(QWidget* widget, const QString& path) {
@@ -76,6 +80,24 @@ int main(int argc, char** argv) {
         forms->frmAbout->show();
         ok = Save(forms->frmAbout.get(), outputDir.filePath("about.png")) && ok;
         forms->frmAbout->hide();
+
+        forms->frmLog->show();
+        forms->frmLog->tmrUpdateTimer();
+        ok = Save(forms->frmLog.get(), outputDir.filePath("log.png")) && ok;
+        forms->frmLog->hide();
+
+        TfrmSettings& dialog = *forms->frmSettings;
+        dialog.target = &appSettings;
+        dialog.show();
+        auto* dialogPages = dialog.findChild<QTabWidget*>("pages");
+        for (int index = 0; index < dialogPages->count(); ++index) {
+            dialogPages->setCurrentIndex(index);
+            const QString name = QString("settings-%1-%2.png")
+                                     .arg(index + 1)
+                                     .arg(FileSlug(dialogPages->tabText(index)));
+            ok = Save(&dialog, outputDir.filePath(name)) && ok;
+        }
+        dialog.hide();
         // The close sequence would write a settings file; the pictures need none.
         forms->frmMain->hide();
     }
