@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Animations.h"
+#include "AudioVisualisation.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "ManualControl.h"
@@ -9,8 +10,11 @@
 #include "Paths.h"
 #include "Settings.h"
 #include "SettingsDialog.h"
+#include "SpectrumAnalyzer.h"
 
 AppForms::~AppForms() {
+    frmWS2812SpectrumAnalyzer.reset();
+    frmWS2812AudioVisualisation.reset();
     frmWS2812OneForAll.reset();
     frmWS2812Animations.reset();
     frmWS2812ManualControl.reset();
@@ -31,7 +35,7 @@ std::unique_ptr<AppForms> CreateAppForms() {
     forms->frmWS2812ManualControl = std::make_unique<TfrmWS2812ManualControl>();
     forms->frmWS2812Animations = std::make_unique<TfrmWS2812Animations>();
     forms->frmWS2812OneForAll = std::make_unique<TfrmWS2812OneForAll>();
-    // The audio pages, "Audio VU meter" and "Audio Spectrum Analyzer", are created here, in
-    // that order, once they are part of the program.
+    forms->frmWS2812AudioVisualisation = std::make_unique<TfrmWS2812AudioVisualisation>();
+    forms->frmWS2812SpectrumAnalyzer = std::make_unique<TfrmWS2812SpectrumAnalyzer>();
     return forms;
 }

@@ -9,6 +9,8 @@ class TfrmLog;
 class TfrmWS2812ManualControl;
 class TfrmWS2812Animations;
 class TfrmWS2812OneForAll;
+class TfrmWS2812AudioVisualisation;
+class TfrmWS2812SpectrumAnalyzer;
 
 // Every form of the program, created once at start and destroyed together at the end, the
 // pages first (they were created last and live inside the main window's tabs), the main window
@@ -26,6 +28,8 @@ struct AppForms {
     std::unique_ptr<TfrmWS2812ManualControl> frmWS2812ManualControl;
     std::unique_ptr<TfrmWS2812Animations> frmWS2812Animations;
     std::unique_ptr<TfrmWS2812OneForAll> frmWS2812OneForAll;
+    std::unique_ptr<TfrmWS2812AudioVisualisation> frmWS2812AudioVisualisation;
+    std::unique_ptr<TfrmWS2812SpectrumAnalyzer> frmWS2812SpectrumAnalyzer;
 };
 
 // Creates the forms in the program's fixed order. The main window comes first and is complete

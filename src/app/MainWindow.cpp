@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "AboutBox.h"
+#include "AudioVisualisation.h"
 #include "ComPort.h"
 #include "FormWS2812.h"
 #include "Log.h"
@@ -32,6 +33,7 @@
 #include "Settings.h"
 #include "SettingsDialog.h"
 #include "Shell.h"
+#include "SpectrumAnalyzer.h"
 #include "TabManager.h"
 #include "TrayIcon.h"
 #include "Ws2812.h"
@@ -283,9 +285,10 @@ void TfrmMain::tmrStartupTimer() {
 
     if (appSettings.serialPort.openAtStartup) OpenSerialPort();
 
-    // Place for the audio pages, once they exist: start the VU meter when
-    // audioVisualisation.autoStart is set, then the spectrum analyzer when
-    // spectrumAnalyzer.autoStart is set.
+    if (appSettings.audioVisualisation.autoStart && frmWS2812AudioVisualisation != nullptr)
+        frmWS2812AudioVisualisation->StartMeter();
+    if (appSettings.spectrumAnalyzer.autoStart && frmWS2812SpectrumAnalyzer != nullptr)
+        frmWS2812SpectrumAnalyzer->StartAnalyzer();
 
     UpdateLedCount();
 
@@ -346,7 +349,8 @@ void TfrmMain::actShowSettingsExecute() {
         frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
         if (frmLog->isVisible()) frmLog->RefreshFromSettings();
     }
-    // Place for the audio pages, once they exist: their gain slider and output interval.
+    if (frmWS2812AudioVisualisation != nullptr) frmWS2812AudioVisualisation->ApplyMeterSettings();
+    if (frmWS2812SpectrumAnalyzer != nullptr) frmWS2812SpectrumAnalyzer->ApplySpectrumSettings();
     btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
     if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
                                 appSettings.serialPort.baud != previousBaud)) {

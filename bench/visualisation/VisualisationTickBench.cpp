@@ -1,0 +1,89 @@
+// Cost of one timer tick of each audio page without the serial write: the spectrum tick
+// (window, 2048-point FFT, bands, per-band processing, bar layout, brightness cap) and the VU
+// meter tick (level maths, bar layout, brightness cap). The shortest update interval is 15 ms,
+// and both run on the GUI thread, so a tick must stay far below that.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "BrightnessCap.h"
+#include "PreviewGeometry.h"
+#include "SpectrumDisplay.h"
+#include "VuMeter.h"
+
+namespace {
+
+std::vector<float> Music(unsigned sampleRate) {
+    std::mt19937 random(42);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    std::vector<float> samples(4096);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        samples[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 110 * t) +
+                                        0.2 * std::sin(2 * std::numbers::pi * 2500 * t)) +
+                     noise(random);
+    }
+    return samples;
+}
+
+void SpectrumTick(benchmark::State& state) {
+    const auto ledCount = static_cast<std::uint32_t>(state.range(0));
+    const unsigned sampleRate = 48000;
+    const std::vector<float> samples = Music(sampleRate);
+    const SampleReader reader = [&samples](float* destination, unsigned maxCount, unsigned& rate) {
+        rate = sampleRate;
+        const std::size_t count = std::min<std::size_t>(maxCount, samples.size());
+        std::copy(samples.end() - static_cast<std::ptrdiff_t>(count), samples.end(), destination);
+        return static_cast<unsigned>(count);
+    };
+    SpectrumOptions options;  // the defaults: 8 LEDs per band, 40..16000 Hz, peak markers
+    SpectrumDisplay display;
+    for (auto _ : state) {
+        display.Update(ledCount, options, reader);
+        Ws2812Frame capped = CapBrightness(display.Frame(), 20);
+        benchmark::DoNotOptimize(capped.data());
+    }
+}
+BENCHMARK(SpectrumTick)->Arg(300)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void VuTick(benchmark::State& state) {
+    const auto ledCount = static_cast<std::uint32_t>(state.range(0));
+    VuMeterOptions options;
+    options.smoothingPct = 30;
+    VuMeter meter;
+    float level = 0.0f;
+    for (auto _ : state) {
+        level = level > 0.9f ? 0.05f : level + 0.01f;
+        meter.Update(LevelPair{level, level * 0.8f}, ledCount, options);
+        Ws2812Frame capped = CapBrightness(meter.Frame(), 20);
+        benchmark::DoNotOptimize(capped.data());
+    }
+}
+BENCHMARK(VuTick)->Arg(300)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The previews are drawn only while their page is on screen; their geometry for a typical
+// page size.
+void MeterPreviewGeometry(benchmark::State& state) {
+    const auto ledCount = static_cast<std::uint32_t>(state.range(0));
+    const Ws2812Frame frame(ledCount, Ws2812Color{0, 255, 0});
+    for (auto _ : state) {
+        PreviewPicture picture = MeterPreview(frame, ledCount, 560, 220);
+        benchmark::DoNotOptimize(picture.rects.data());
+    }
+}
+BENCHMARK(MeterPreviewGeometry)->Arg(300)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void SpectrumPreviewGeometry(benchmark::State& state) {
+    const auto ledCount = static_cast<std::uint32_t>(state.range(0));
+    const Ws2812Frame frame(ledCount, Ws2812Color{0, 255, 0});
+    for (auto _ : state) {
+        PreviewPicture picture = SpectrumPreview(frame, ledCount, 8, true, 560, 220);
+        benchmark::DoNotOptimize(picture.rects.data());
+    }
+}
+BENCHMARK(SpectrumPreviewGeometry)->Arg(300)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
