@@ -16,6 +16,15 @@ tool="$build/src/app/pixtrel_screenshots"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 
+# A private sound server playing pink noise, so that the audio pages show a live preview.
+if command -v pulseaudio >/dev/null && command -v sox >/dev/null; then
+    eval "$(bash "$repo/scripts/pulse-test-server.sh" start "$scratch/pulse")"
+    sox -n -r 48000 -c 2 -b 16 "$scratch/noise.wav" synth 30 pinknoise vol 0.6
+    paplay "$scratch/noise.wav" >/dev/null 2>&1 &
+    player=$!
+    trap 'kill $player 2>/dev/null; bash "$repo/scripts/pulse-test-server.sh" stop "$scratch/pulse" >/dev/null 2>&1; rm -rf "$scratch"' EXIT INT TERM
+fi
+
 QT_QPA_PLATFORM=offscreen \
 XDG_CONFIG_HOME="$scratch/config" \
 XDG_STATE_HOME="$scratch/state" \

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "AboutBox.h"
 #include "AppForms.h"
@@ -27,7 +31,7 @@ namespace {
 
 // A pseudo-terminal stands in for the adapter, so that the port label shows an opened port.
 std::string OpenStandInPort(int& master) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
     const char* slave = ptsname(master);
     return slave != nullptr ? slave : "";
@@ -37,6 +41,12 @@ QString FileSlug(QString caption) {
     caption = caption.toLower();
     caption.remove('/');
     return caption.simplified().replace(' ', '-');
+}
+
+void RunEventLoopFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool Save(QWidget* widget, const QString& path) {
@@ -61,10 +71,25 @@ int main(int argc, char** argv) {
 
     int master = -1;
     const std::string port = OpenStandInPort(master);
+    // Nobody reads a stand-in port; drain it, or a full buffer would hold up every write.
+    std::unique_ptr<QSocketNotifier> drain;
+    if (master >= 0) {
+        drain = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(drain.get(), &QSocketNotifier::activated, [master] {
+            char buffer[4096];
+            while (read(master, buffer, sizeof buffer) > 0) {
+            }
+        });
+    }
     bool ok = true;
     {
-        // No settings file exists, so the port set here survives the main window's loading.
+        // No settings file exists, so what is set here survives the main window's loading. The
+        // audio pages start by themselves, so that their previews show whatever the sound
+        // server plays (scripts/screenshots.sh plays noise into a private one).
         if (!port.empty()) appSettings.serialPort.name = port;
+        appSettings.audioVisualisation.autoStart = true;
+        appSettings.spectrumAnalyzer.autoStart = true;
+        appSettings.ws2812.ledCount = 64;  // eight spectrum bands
         const auto forms = CreateAppForms();
         forms->frmMain->show();
         forms->frmMain->tmrStartupTimer();
@@ -72,6 +97,7 @@ int main(int argc, char** argv) {
         auto* pages = forms->frmMain->findChild<QTabWidget*>("pages");
         for (int index = 0; index < pages->count(); ++index) {
             pages->setCurrentIndex(index);
+            RunEventLoopFor(700);  // a few output ticks: the previews draw only when on screen
             const QString name =
                 QString("main-%1-%2.png").arg(index + 1).arg(FileSlug(pages->tabText(index)));
             ok = Save(forms->frmMain.get(), outputDir.filePath(name)) && ok;
