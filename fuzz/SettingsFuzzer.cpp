@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "JsonFile.h"
-#include "Settings.h"
+#include "settings/JsonFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "LogLines.h"
-#include "PulseTestServer.h"
-#include "SineSignal.h"
-#include "WasapiLoopbackCapture.h"
+#include "audio/WasapiLoopbackCapture.h"
+#include "audio/linux/PulseCaptureSession.h"
+#include "support/LogLines.h"
+#include "support/PulseTestServer.h"
+#include "support/SineSignal.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     LogLines log;
-    WasapiLoopbackCapture engine;
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     engine.Start("", false);
     if (!log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {
         std::fprintf(stderr, "capture did not start\n");

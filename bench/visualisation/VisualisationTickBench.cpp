@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "BrightnessCap.h"
-#include "PreviewGeometry.h"
-#include "SpectrumDisplay.h"
-#include "VuMeter.h"
+#include "visualisation/BrightnessCap.h"
+#include "visualisation/PreviewGeometry.h"
+#include "visualisation/SpectrumDisplay.h"
+#include "visualisation/VuMeter.h"
 
 namespace {
 

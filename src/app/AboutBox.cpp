@@ -1,4 +1,4 @@
-#include "AboutBox.h"
+#include "app/AboutBox.h"
 
 #include <string>
 
@@ -16,10 +16,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "BuildInfo.h"
-#include "ClickableLabel.h"
-#include "JsonCppLicense.h"
-#include "Version.h"
+#include "app/BuildInfo.h"
+#include "app/ClickableLabel.h"
+#include "app/JsonCppLicense.h"
+#include "settings/Version.h"
 
 TfrmAbout* frmAbout = nullptr;
 

@@ -1,4 +1,4 @@
-#include "AppEntry.h"
+#include "app/AppEntry.h"
 
 #include <exception>
 #include <memory>
@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "AppForms.h"
-#include "Log.h"
-#include "MainWindow.h"
-#include "Settings.h"
-#include "TerminationSignals.h"
-#include "TrayIcon.h"
+#include "app/AppForms.h"
+#include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
+#include "app/TrayIcon.h"
+#include "log/Log.h"
+#include "settings/Settings.h"
 
 namespace {
 

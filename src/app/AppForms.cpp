@@ -1,16 +1,16 @@
-#include "AppForms.h"
+#include "app/AppForms.h"
 
-#include "AboutBox.h"
-#include "Animations.h"
-#include "AudioVisualisation.h"
-#include "LogWindow.h"
-#include "MainWindow.h"
-#include "ManualControl.h"
-#include "OneForAll.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "SettingsDialog.h"
-#include "SpectrumAnalyzer.h"
+#include "app/AboutBox.h"
+#include "app/LogWindow.h"
+#include "app/MainWindow.h"
+#include "app/SettingsDialog.h"
+#include "pages/Animations.h"
+#include "pages/AudioVisualisation.h"
+#include "pages/ManualControl.h"
+#include "pages/OneForAll.h"
+#include "pages/SpectrumAnalyzer.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 
 AppForms::~AppForms() {
     frmWS2812SpectrumAnalyzer.reset();

@@ -1,4 +1,4 @@
-#include "AudioSliders.h"
+#include "app/AudioSliders.h"
 
 #include <QGridLayout>
 #include <QLabel>

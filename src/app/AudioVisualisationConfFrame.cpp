@@ -1,4 +1,4 @@
-#include "AudioVisualisationConfFrame.h"
+#include "app/AudioVisualisationConfFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,32 +1,15 @@
-#include "Autostart.h"
-
-#include <unistd.h>
+#include "app/Autostart.h"
 
 #include <filesystem>
-#include <vector>
 
 namespace {
 
 AutostartStore* replacedStore = nullptr;
 
-// The running executable's full path, or empty when the system does not tell.
-std::string ExecutablePath() {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace
 
 AutostartStore& CurrentAutostartStore() {
-    static XdgAutostartStore xdgStore;
-    return replacedStore != nullptr ? *replacedStore : xdgStore;
+    return replacedStore != nullptr ? *replacedStore : PlatformAutostartStore();
 }
 
 void SetAutostartStore(AutostartStore* store) {

@@ -17,20 +17,12 @@ public:
     virtual bool Unregister(const std::string& name) = 0;
 };
 
-// The desktop's autostart folder: "$XDG_CONFIG_HOME/autostart/<name>.desktop", a desktop entry
-// whose Exec line runs the quoted path. XDG_CONFIG_HOME is read at every call (defaulting to
-// ~/.config), so a changed environment takes effect at once.
-class XdgAutostartStore : public AutostartStore {
-public:
-    bool IsRegistered(const std::string& name, const std::string& data) override;
-    bool Register(const std::string& name, const std::string& data) override;
-    bool Unregister(const std::string& name) override;
+// The platform's own store (the XDG autostart folder on Linux).
+AutostartStore& PlatformAutostartStore();
+// The running executable's full path, or empty when the system does not tell.
+std::string ExecutablePath();
 
-    // The desktop entry file that holds the registration of `name`.
-    static std::string EntryPath(const std::string& name);
-};
-
-// The store the functions below use: the XDG one unless replaced (null restores it).
+// The store the functions below use: the platform's unless replaced (null restores it).
 AutostartStore& CurrentAutostartStore();
 void SetAutostartStore(AutostartStore* store);
 

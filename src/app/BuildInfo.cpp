@@ -1,4 +1,4 @@
-#include "BuildInfo.h"
+#include "app/BuildInfo.h"
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

@@ -1,4 +1,4 @@
-#include "FontApply.h"
+#include "app/FontApply.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "Settings.h"
+#include "settings/Settings.h"
 
 class QWidget;
 

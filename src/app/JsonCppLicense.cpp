@@ -1,4 +1,4 @@
-#include "JsonCppLicense.h"
+#include "app/JsonCppLicense.h"
 
 // Taken from the Debian copyright file of the library (libjsoncpp-dev).
 const char* const kJsonCppLicenseText = R"licence(JsonCpp

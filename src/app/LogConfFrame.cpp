@@ -1,4 +1,4 @@
-#include "LogConfFrame.h"
+#include "app/LogConfFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "FontApply.h"
-#include "StrToIntDef.h"
+#include "app/FontApply.h"
+#include "common/StrToIntDef.h"
 
 namespace {
 

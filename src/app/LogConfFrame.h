@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Settings.h"
+#include "settings/Settings.h"
 
 class QCheckBox;
 class QComboBox;

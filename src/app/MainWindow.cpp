@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <string>
 #include <vector>
@@ -22,22 +22,22 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AboutBox.h"
-#include "AudioVisualisation.h"
-#include "ComPort.h"
-#include "FormWS2812.h"
-#include "Log.h"
-#include "LogWindow.h"
-#include "MonitorPlacement.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "SettingsDialog.h"
-#include "Shell.h"
-#include "SpectrumAnalyzer.h"
-#include "TabManager.h"
-#include "TrayIcon.h"
-#include "Ws2812.h"
-#include "Ws2812Color.h"
+#include "app/AboutBox.h"
+#include "app/LogWindow.h"
+#include "app/MonitorPlacement.h"
+#include "app/SettingsDialog.h"
+#include "app/TrayIcon.h"
+#include "common/Ws2812Color.h"
+#include "ledout/ComPort.h"
+#include "ledout/Ws2812.h"
+#include "log/Log.h"
+#include "pages/AudioVisualisation.h"
+#include "pages/SpectrumAnalyzer.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+#include "shell/FormWS2812.h"
+#include "shell/Shell.h"
+#include "shell/TabManager.h"
 
 TfrmMain* frmMain = nullptr;
 

@@ -1,4 +1,4 @@
-#include "MonitorPlacement.h"
+#include "app/MonitorPlacement.h"
 
 #include <cstdint>
 

@@ -19,13 +19,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "AboutBox.h"
-#include "AppForms.h"
-#include "Log.h"
-#include "LogWindow.h"
-#include "MainWindow.h"
-#include "Settings.h"
-#include "SettingsDialog.h"
+#include "app/AboutBox.h"
+#include "app/AppForms.h"
+#include "app/LogWindow.h"
+#include "app/MainWindow.h"
+#include "app/SettingsDialog.h"
+#include "log/Log.h"
+#include "settings/Settings.h"
 
 namespace {
 

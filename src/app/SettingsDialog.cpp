@@ -1,4 +1,4 @@
-#include "SettingsDialog.h"
+#include "app/SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,13 +13,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "AudioVisualisationConfFrame.h"
-#include "Autostart.h"
-#include "Log.h"
-#include "LogConfFrame.h"
-#include "PortList.h"
-#include "SpectrumAnalyzerConfFrame.h"
-#include "StrToIntDef.h"
+#include "app/AudioVisualisationConfFrame.h"
+#include "app/Autostart.h"
+#include "app/LogConfFrame.h"
+#include "app/SpectrumAnalyzerConfFrame.h"
+#include "common/StrToIntDef.h"
+#include "ledout/PortList.h"
+#include "log/Log.h"
 
 namespace {
 

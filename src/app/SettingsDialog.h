@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "Settings.h"
+#include "settings/Settings.h"
 
 class QCheckBox;
 class QComboBox;

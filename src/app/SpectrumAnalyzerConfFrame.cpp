@@ -1,4 +1,4 @@
-#include "SpectrumAnalyzerConfFrame.h"
+#include "app/SpectrumAnalyzerConfFrame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "StrToIntDef.h"
+#include "common/StrToIntDef.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioSliders.h"
-#include "Settings.h"
+#include "app/AudioSliders.h"
+#include "settings/Settings.h"
 
 class QCheckBox;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "WaveFormat.h"
+#include "audio/WaveFormat.h"
 
 // One packet as the audio service hands it over; valid until ReleasePacket().
 struct CapturePacket {

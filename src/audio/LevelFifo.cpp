@@ -1,4 +1,4 @@
-#include "LevelFifo.h"
+#include "audio/LevelFifo.h"
 
 bool LevelFifo::Push(float left, float right) {
     const std::int32_t next = (levelWrite + 1) % kSlots;

@@ -1,4 +1,4 @@
-#include "PacketLevels.h"
+#include "audio/PacketLevels.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "WaveFormat.h"
+#include "audio/WaveFormat.h"
 
 // Linear RMS of the first and the second channel over one packet.
 struct PacketLevels {

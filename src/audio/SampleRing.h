@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "WaveFormat.h"
+#include "audio/WaveFormat.h"
 
 // The most recent mono samples (the mean of the first two channels), read as a sliding
 // window. Not locked itself: the owner guards it.

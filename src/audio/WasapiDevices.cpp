@@ -1,7 +1,6 @@
-#include "WasapiDevices.h"
+#include "audio/WasapiDevices.h"
 
-#include "Log.h"
-#include "PulseEndpointLister.h"
+#include "log/Log.h"
 
 namespace WasapiDevices {
 
@@ -16,10 +15,6 @@ const char* DataFlowName(int flow) {
         default:
             return "???";
     }
-}
-
-bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list) {
-    return Enumerate(flow, list, CreatePulseEndpointLister);
 }
 
 bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "EndpointLister.h"
+#include "audio/EndpointLister.h"
 
 // Direction of the endpoints to list.
 enum EDataFlow : int { eRender = 0, eCapture = 1, eAll = 2 };
@@ -15,10 +15,9 @@ struct WasapiDeviceInfo {
 
 namespace WasapiDevices {
 
-// Lists the active endpoints of `flow` in the platform's order. True when the list was
-// obtained (it may still be empty); false, with an empty list, otherwise.
-bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list);
-// The same through another platform's lister.
+// Lists the active endpoints of `flow` in the platform's order, through a lister made by
+// `listerFactory`. True when the list was obtained (it may still be empty); false, with an
+// empty list, otherwise.
 bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
                EndpointListerFactory listerFactory);
 

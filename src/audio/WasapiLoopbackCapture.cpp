@@ -1,12 +1,11 @@
-#include "WasapiLoopbackCapture.h"
+#include "audio/WasapiLoopbackCapture.h"
 
 #include <chrono>
 #include <system_error>
 #include <utility>
 
-#include "Log.h"
-#include "PacketLevels.h"
-#include "PulseCaptureSession.h"
+#include "audio/PacketLevels.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -15,8 +14,6 @@ constexpr unsigned kPollPeriodMs = 10;
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
 
 }  // namespace
-
-WasapiLoopbackCapture::WasapiLoopbackCapture() : WasapiLoopbackCapture(CreatePulseCaptureSession) {}
 
 WasapiLoopbackCapture::WasapiLoopbackCapture(CaptureSessionFactory factory)
     : sessionFactory(factory) {}

@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "CaptureSession.h"
-#include "LevelFifo.h"
-#include "Mutex.h"
-#include "SampleRing.h"
-#include "WaveFormat.h"
+#include "audio/CaptureSession.h"
+#include "audio/LevelFifo.h"
+#include "audio/SampleRing.h"
+#include "audio/WaveFormat.h"
+#include "common/Mutex.h"
 
 // Captures one audio endpoint on a thread of its own: a loopback of an output (what the PC
 // plays) or an input. Every packet becomes a level pair in a small queue and mono samples in
@@ -19,9 +19,8 @@
 // are logged only, and end the thread.
 class WasapiLoopbackCapture {
 public:
-    // Captures through the desktop's sound server.
-    WasapiLoopbackCapture();
-    // Captures through sessions made by `factory` (another platform, or made packets).
+    // Captures through sessions made by `factory`: the platform's sound service
+    // (AudioBackend), or made packets in tests.
     explicit WasapiLoopbackCapture(CaptureSessionFactory factory);
     ~WasapiLoopbackCapture();
 

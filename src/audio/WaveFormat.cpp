@@ -1,4 +1,4 @@
-#include "WaveFormat.h"
+#include "audio/WaveFormat.h"
 
 namespace {
 

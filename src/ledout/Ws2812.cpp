@@ -1,7 +1,7 @@
-#include "Ws2812.h"
+#include "ledout/Ws2812.h"
 
-#include "ComPort.h"
-#include "Log.h"
+#include "ledout/ComPort.h"
+#include "log/Log.h"
 
 ComPort::Handle serialPortHandle = ComPort::kInvalidHandle;
 

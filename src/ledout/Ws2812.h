@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // UART byte for each group of three colour bits (the first-sent bit is the group's high bit).
 // With 7N1 and the adapter's inverted TX, each byte becomes three WS2812 bits on the wire.

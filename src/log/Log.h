@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Mutex.h"
-#include "Singleton.h"
+#include "common/Mutex.h"
+#include "log/Singleton.h"
 
 // Receives every composed line, on the thread that logged it and outside the log's lock.
 using LogListener = void (*)(void* context, const char* line);

@@ -1,4 +1,4 @@
-#include "LogDeliveryGate.h"
+#include "log/LogDeliveryGate.h"
 
 LogDeliveryGate& LogDeliveryGate::Instance() {
     // Deliberately leaked: a thread that logs during static destruction must still find it.

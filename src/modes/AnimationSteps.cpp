@@ -1,4 +1,4 @@
-#include "AnimationSteps.h"
+#include "modes/AnimationSteps.h"
 
 AnimationState animationState;
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "LcgRandom.h"
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
+#include "modes/LcgRandom.h"
 
 // Where the moving pixel is. It lives as long as the program, so a pass continues across Stop
 // and Start, a change of animation type and a change of LED count.

@@ -1,4 +1,4 @@
-#include "LcgRandom.h"
+#include "modes/LcgRandom.h"
 
 LcgRandom::LcgRandom() {
     Next();

@@ -1,6 +1,6 @@
-#include "ManualColors.h"
+#include "modes/ManualColors.h"
 
-#include "StrToIntDef.h"
+#include "common/StrToIntDef.h"
 
 bool IsChannelColumn(int column) {
     return column >= kColumnRed && column <= kColumnBlue;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // The manual-control table's columns: the LED index, the three channels, the colour sample.
 enum ManualColumn : int {

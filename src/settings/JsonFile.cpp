@@ -1,4 +1,4 @@
-#include "JsonFile.h"
+#include "settings/JsonFile.h"
 
 #include <exception>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include "FileIo.h"
+#include "settings/FileIo.h"
 
 int ParseJsonText(const std::string& text, Json::Value& value) {
     value = Json::Value();

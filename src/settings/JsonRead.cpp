@@ -1,4 +1,4 @@
-#include "JsonRead.h"
+#include "settings/JsonRead.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "Utf8.h"
+#include "settings/Utf8.h"
 
 // The conversions are done here, type by type, instead of with the library's as...() calls:
 // those throw on values a hand-edited file may well contain (text for a number, -1 for an

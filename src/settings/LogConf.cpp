@@ -1,6 +1,6 @@
-#include "JsonRead.h"
-#include "Settings.h"
-#include "Utf8.h"
+#include "settings/JsonRead.h"
+#include "settings/Settings.h"
+#include "settings/Utf8.h"
 
 void FontConf::FromJson(const Json::Value& value) {
     if (!value.isObject()) {

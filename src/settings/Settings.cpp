@@ -1,10 +1,10 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <climits>
 
-#include "JsonFile.h"
-#include "JsonRead.h"
-#include "Utf8.h"
+#include "settings/JsonFile.h"
+#include "settings/JsonRead.h"
+#include "settings/Utf8.h"
 
 Settings appSettings;
 

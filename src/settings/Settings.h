@@ -6,7 +6,7 @@
 
 #include <json/value.h>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // A font description: the log window's console font.
 struct FontConf {

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "settings/Version.h"
 
 #include <sys/stat.h>
 

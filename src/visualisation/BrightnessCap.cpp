@@ -1,4 +1,4 @@
-#include "BrightnessCap.h"
+#include "visualisation/BrightnessCap.h"
 
 #include <cstdint>
 

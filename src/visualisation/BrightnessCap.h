@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // A copy of `frame` for the strip: every channel value c becomes c * maxBrightness / 255,
 // truncated, so a full channel is sent as maxBrightness. The frame itself keeps full scale for

@@ -1,4 +1,4 @@
-#include "GradientBar.h"
+#include "visualisation/GradientBar.h"
 
 namespace {
 

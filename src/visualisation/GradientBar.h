@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // Colour of position `position` (0 = bottom) in a bar of `count` LEDs: pure green at the bottom,
 // shading to pure red at position count - 1. The colour depends on the position, not on the

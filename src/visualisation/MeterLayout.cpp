@@ -1,6 +1,6 @@
-#include "MeterLayout.h"
+#include "visualisation/MeterLayout.h"
 
-#include "GradientBar.h"
+#include "visualisation/GradientBar.h"
 
 void DrawMeterSegment(Ws2812Frame& frame, std::uint32_t first, std::uint32_t count, float value,
                       float peak, bool reverse, bool peakDetect) {

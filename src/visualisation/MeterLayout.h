@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // Direction of the two half-strip bars when the channels are shown separately.
 enum class StereoDirection : unsigned {

@@ -1,8 +1,8 @@
-#include "PreviewGeometry.h"
+#include "visualisation/PreviewGeometry.h"
 
 #include <algorithm>
 
-#include "SpectrumDisplay.h"
+#include "visualisation/SpectrumDisplay.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
 
 // The pages' strip previews as plain geometry, so that what they show can be checked without a
 // screen. A picture is a black background with filled rectangles painted in list order and

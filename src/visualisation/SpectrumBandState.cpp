@@ -1,6 +1,6 @@
-#include "SpectrumBandState.h"
+#include "visualisation/SpectrumBandState.h"
 
-#include "MeterMath.h"
+#include "common/MeterMath.h"
 
 void SpectrumBandState::Reset() {
     smoothed.clear();

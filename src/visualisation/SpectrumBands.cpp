@@ -1,9 +1,9 @@
-#include "SpectrumBands.h"
+#include "visualisation/SpectrumBands.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Fft.h"
+#include "visualisation/Fft.h"
 
 FrequencySpan FitFrequencySpan(double sampleRate, double minHz, double maxHz) {
     const double nyquist = sampleRate / 2.0;

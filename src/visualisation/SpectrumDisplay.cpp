@@ -1,9 +1,9 @@
-#include "SpectrumDisplay.h"
+#include "visualisation/SpectrumDisplay.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "GradientBar.h"
+#include "visualisation/GradientBar.h"
 
 BandLayout ComputeBandLayout(std::uint32_t ledCount, unsigned ledsPerBand) {
     BandLayout layout;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "SpectrumBandState.h"
-#include "SpectrumBands.h"
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
+#include "visualisation/SpectrumBandState.h"
+#include "visualisation/SpectrumBands.h"
 
 // The settings one spectrum tick depends on (from spectrumAnalyzer.*).
 struct SpectrumOptions {

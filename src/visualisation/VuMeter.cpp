@@ -1,6 +1,6 @@
-#include "VuMeter.h"
+#include "visualisation/VuMeter.h"
 
-#include "MeterMath.h"
+#include "common/MeterMath.h"
 
 float SmoothLevel(float previous, float level, unsigned smoothingPct) {
     const auto keep = static_cast<float>(smoothingPct);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "MeterLayout.h"
-#include "Ws2812Color.h"
+#include "common/Ws2812Color.h"
+#include "visualisation/MeterLayout.h"
 
 // The settings one meter tick depends on (from audioVisualisation.*).
 struct VuMeterOptions {

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "AboutBox.h"
 #include "AppFixture.h"
-#include "BuildInfo.h"
 #include "UrlRecorder.h"
-#include "Version.h"
+#include "app/AboutBox.h"
+#include "app/BuildInfo.h"
+#include "settings/Version.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QPalette>
 #include <QTabWidget>
 
-#include "AppForms.h"
-#include "ComPort.h"
-#include "LogCapture.h"
-#include "LogWindow.h"
-#include "MainWindow.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "app/AppForms.h"
+#include "app/LogWindow.h"
+#include "app/MainWindow.h"
+#include "ledout/ComPort.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 // Starts the program's forms the way the entry does, against a settings file of the test's
 // choosing in a private XDG folder, and collects the log while they live.

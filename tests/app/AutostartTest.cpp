@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Autostart.h"
+#include "app/Autostart.h"
+#include "app/linux/XdgAutostartStore.h"
 
 namespace fs = std::filesystem;
 

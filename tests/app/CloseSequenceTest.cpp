@@ -10,8 +10,8 @@
 #include <QScreen>
 
 #include "AppFixture.h"
-#include "PtyPair.h"
-#include "Ws2812LineDecoder.h"
+#include "support/PtyPair.h"
+#include "support/Ws2812LineDecoder.h"
 
 namespace {
 

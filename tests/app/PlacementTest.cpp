@@ -6,7 +6,7 @@
 #include <QScreen>
 
 #include "AppFixture.h"
-#include "MonitorPlacement.h"
+#include "app/MonitorPlacement.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PtyPair.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "Ws2812LineDecoder.h"
+#include "settings/Settings.h"
+#include "support/PtyPair.h"
+#include "support/TempDir.h"
+#include "support/Ws2812LineDecoder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "PtyPair.h"
-#include "Ws2812.h"
-#include "Ws2812LineDecoder.h"
+#include "ledout/Ws2812.h"
+#include "support/PtyPair.h"
+#include "support/Ws2812LineDecoder.h"
 
 namespace {
 

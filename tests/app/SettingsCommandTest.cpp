@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "FormWS2812.h"
-#include "PtyPair.h"
-#include "SettingsDialog.h"
-#include "TabManager.h"
-#include "TrayIcon.h"
+#include "app/SettingsDialog.h"
+#include "app/TrayIcon.h"
+#include "shell/FormWS2812.h"
+#include "shell/TabManager.h"
+#include "support/PtyPair.h"
 
 namespace {
 

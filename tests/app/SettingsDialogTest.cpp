@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "Autostart.h"
-#include "LogCapture.h"
-#include "PortList.h"
-#include "Settings.h"
-#include "SettingsDialog.h"
-#include "TempDir.h"
+#include "app/Autostart.h"
+#include "app/SettingsDialog.h"
+#include "ledout/PortList.h"
+#include "settings/Settings.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 #include <QStatusBar>
 
 #include "AppFixture.h"
-#include "Shell.h"
-#include "TabManager.h"
+#include "shell/Shell.h"
+#include "shell/TabManager.h"
 
 TEST_F(AppTest, StatusTextGoesToTheMainWindowsStatusBar) {
     appSettings.serialPort.openAtStartup = false;

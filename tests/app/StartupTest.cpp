@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "FormWS2812.h"
-#include "PtyPair.h"
-#include "TabManager.h"
+#include "shell/FormWS2812.h"
+#include "shell/TabManager.h"
+#include "support/PtyPair.h"
 
 namespace {
 

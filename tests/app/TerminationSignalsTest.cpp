@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TerminationSignals.h"
+#include "app/TerminationSignals.h"
 
 class TerminationSignalTest : public ::testing::TestWithParam<int> {};
 

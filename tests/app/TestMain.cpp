@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "TrayIcon.h"
+#include "app/TrayIcon.h"
 
 namespace {
 

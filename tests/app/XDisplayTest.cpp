@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Settings.h"
-#include "TempDir.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
 
 namespace {
 

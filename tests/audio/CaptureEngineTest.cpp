@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "LogLines.h"
 #include "MadeSession.h"
-#include "WasapiLoopbackCapture.h"
+#include "audio/WasapiLoopbackCapture.h"
+#include "support/LogLines.h"
 
 namespace {
 

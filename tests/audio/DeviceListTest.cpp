@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "LogLines.h"
-#include "PulseTestServer.h"
-#include "WasapiDevices.h"
+#include "audio/WasapiDevices.h"
+#include "audio/linux/PulseEndpointLister.h"
+#include "support/LogLines.h"
+#include "support/PulseTestServer.h"
 
 // Found by argument-dependent lookup, so beside the type's own namespace (the global one).
 static bool operator==(const WasapiDeviceInfo& a, const WasapiDeviceInfo& b) {
@@ -45,7 +46,7 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
         SCOPED_TRACE(c.name);
         log.Clear();
         std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
-        ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices));
+        ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices, CreatePulseEndpointLister));
         EXPECT_EQ(devices, c.expected);
         EXPECT_EQ(log.All(),
                   (std::vector<std::string>{
@@ -61,13 +62,13 @@ TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
         "sink_properties=device.description=Headset");
     ASSERT_NE(module, "");
     std::vector<WasapiDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices));
+    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
                            {"pixtrel_usb_sink", "Headset"}}));
 
     server.Pactl("unload-module " + module);
-    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices));
+    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LevelFifo.h"
+#include "audio/LevelFifo.h"
 
 namespace {
 

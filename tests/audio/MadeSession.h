@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CaptureSession.h"
+#include "audio/CaptureSession.h"
 
 // Stands in for the audio service where it cannot deliver what a test needs: packets in
 // 16-bit or 24-bit formats, endpoints that vanish, set-up steps held open. The engine's

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "PacketLevels.h"
-#include "SampleRing.h"
-#include "WaveFormat.h"
+#include "audio/PacketLevels.h"
+#include "audio/SampleRing.h"
+#include "audio/WaveFormat.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "LogLines.h"
-#include "PulseTestServer.h"
-#include "SineSignal.h"
-#include "WasapiDevices.h"
-#include "WasapiLoopbackCapture.h"
+#include "audio/WasapiDevices.h"
+#include "audio/WasapiLoopbackCapture.h"
+#include "audio/linux/PulseCaptureSession.h"
+#include "audio/linux/PulseEndpointLister.h"
+#include "support/LogLines.h"
+#include "support/PulseTestServer.h"
+#include "support/SineSignal.h"
 
 namespace {
 
@@ -142,7 +144,7 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
             ASSERT_NE(LoadModule(c.extraSink), "");
         }
         log.Clear();
-        WasapiLoopbackCapture engine;
+        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.deviceId, false));
         const std::string started = "WasapiCapture: Loopback capture started, " +
                                     std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
@@ -169,7 +171,7 @@ TEST_F(PulseCapture, InputRecordsWhatIsFedIntoTheSource) {
     for (const char* deviceId : {"", PulseTestServer::kSource}) {
         SCOPED_TRACE(testing::Message() << "device id '" << deviceId << "'");
         log.Clear();
-        WasapiLoopbackCapture engine;
+        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(deviceId, true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         FifoFeeder feeder(server.SourceFifo(), SineSignal(kFrequency, 0.5f, 0.25f, 48000), 48000);
@@ -194,7 +196,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         log.Clear();
-        WasapiLoopbackCapture engine;
+        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.id, c.input));
         ASSERT_TRUE(log.WaitFor(c.started));
         EXPECT_TRUE(log.Contains(std::string("WasapiCapture: GetDevice(") + c.id +
@@ -205,7 +207,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
 }
 
 TEST_F(PulseCapture, ServerDeathEndsTheThreadAndALaterStartWorks) {
-    WasapiLoopbackCapture engine;
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     {
         TonePlayer player(PulseTestServer::kSink, SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
         ASSERT_TRUE(engine.Start("", false));
@@ -234,7 +236,7 @@ TEST_F(PulseCapture, UnpluggedDeviceEndsTheThread) {
         "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 "
         "channels=2");
     ASSERT_NE(module, "");
-    WasapiLoopbackCapture engine;
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
     ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
     ASSERT_GT(CollectLevels(engine, 3).size(), 0u);
@@ -252,7 +254,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
     for (const bool pauseBeforeStart : {false, true}) {
         SCOPED_TRACE(pauseBeforeStart ? "paused before Start" : "paused while capturing");
         log.Clear();
-        WasapiLoopbackCapture engine;
+        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
         if (pauseBeforeStart) {
             server.Pause();
             ASSERT_TRUE(engine.Start("", false));
@@ -279,11 +281,11 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
     setenv("PULSE_COOKIE", (server.Directory() + "/cookie").c_str(), 1);
     LogLines log;
 
-    WasapiLoopbackCapture engine;
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kExiting));
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices));
+    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.All(), (std::vector<std::string>{
                              "WasapiCapture: Starting capture thread\n",

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "SampleRing.h"
-#include "WaveFormat.h"
+#include "audio/SampleRing.h"
+#include "audio/WaveFormat.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "Mutex.h"
-#include "ScopedBool.h"
+#include "common/Mutex.h"
+#include "common/ScopedBool.h"
 
 namespace {
 

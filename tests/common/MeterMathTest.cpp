@@ -1,4 +1,4 @@
-#include "MeterMath.h"
+#include "common/MeterMath.h"
 
 #include <gtest/gtest.h>
 

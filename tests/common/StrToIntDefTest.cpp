@@ -1,4 +1,4 @@
-#include "StrToIntDef.h"
+#include "common/StrToIntDef.h"
 
 #include <gtest/gtest.h>
 

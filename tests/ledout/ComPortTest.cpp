@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ComPort.h"
-#include "LogCapture.h"
-#include "PtyPair.h"
 #include "TtySettingsProbe.h"
+#include "ledout/ComPort.h"
+#include "support/LogCapture.h"
+#include "support/PtyPair.h"
 
 namespace {
 

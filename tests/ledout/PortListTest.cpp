@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PortList.h"
+#include "ledout/PortList.h"
 
 namespace fs = std::filesystem;
 

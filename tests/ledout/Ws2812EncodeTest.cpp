@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Ws2812.h"
-#include "Ws2812LineDecoder.h"
+#include "ledout/Ws2812.h"
+#include "support/Ws2812LineDecoder.h"
 
 namespace {
 

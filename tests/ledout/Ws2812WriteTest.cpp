@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "ComPort.h"
-#include "LogCapture.h"
-#include "PtyPair.h"
-#include "Ws2812.h"
-#include "Ws2812LineDecoder.h"
+#include "ledout/ComPort.h"
+#include "ledout/Ws2812.h"
+#include "support/LogCapture.h"
+#include "support/PtyPair.h"
+#include "support/Ws2812LineDecoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "AnimationSteps.h"
+#include "modes/AnimationSteps.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "ManualColors.h"
+#include "modes/ManualColors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UniformFrame.h"
+#include "modes/UniformFrame.h"
 
 namespace {
 

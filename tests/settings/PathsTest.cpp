@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "JsonFile.h"
-#include "Paths.h"
 #include "TestFiles.h"
-#include "Version.h"
+#include "settings/JsonFile.h"
+#include "settings/Paths.h"
+#include "settings/Version.h"
 
 namespace {
 

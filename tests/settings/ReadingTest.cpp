@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "JsonFile.h"
-#include "JsonRead.h"
+#include "settings/JsonFile.h"
+#include "settings/JsonRead.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "JsonFile.h"
-#include "Settings.h"
 #include "SettingsTestSupport.h"
 #include "TestFiles.h"
+#include "settings/JsonFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

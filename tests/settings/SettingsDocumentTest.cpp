@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonFile.h"
-#include "Settings.h"
 #include "SettingsTestSupport.h"
+#include "settings/JsonFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

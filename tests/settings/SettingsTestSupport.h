@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "JsonFile.h"
-#include "Settings.h"
+#include "settings/JsonFile.h"
+#include "settings/Settings.h"
 
 // Settings read from a document text over the defaults.
 inline Settings SettingsFromText(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "Fft.h"
+#include "visualisation/Fft.h"
 
 #include <gtest/gtest.h>
 

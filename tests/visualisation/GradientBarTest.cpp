@@ -1,4 +1,4 @@
-#include "GradientBar.h"
+#include "visualisation/GradientBar.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "FrameText.h"
-#include "MeterLayout.h"
-#include "SpectrumDisplay.h"
+#include "support/FrameText.h"
+#include "visualisation/MeterLayout.h"
+#include "visualisation/SpectrumDisplay.h"
 
 namespace {
 

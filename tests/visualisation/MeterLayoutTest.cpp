@@ -1,8 +1,8 @@
-#include "MeterLayout.h"
+#include "visualisation/MeterLayout.h"
 
 #include <gtest/gtest.h>
 
-#include "FrameText.h"
+#include "support/FrameText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PreviewGeometry.h"
+#include "visualisation/PreviewGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "SpectrumBands.h"
+#include "visualisation/SpectrumBands.h"
 
 // Stands in for the capture engine's sample ring: hands out the newest samples of `samples`,
 // oldest first, with a fixed sample rate.

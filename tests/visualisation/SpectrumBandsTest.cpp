@@ -1,4 +1,4 @@
-#include "SpectrumBands.h"
+#include "visualisation/SpectrumBands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "SpectrumDisplay.h"
+#include "visualisation/SpectrumDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "FrameText.h"
 #include "SampleSource.h"
+#include "support/FrameText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "VuMeter.h"
+#include "visualisation/VuMeter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "FrameText.h"
+#include "support/FrameText.h"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "FormWS2812.h"
-
-FormWS2812::FormWS2812(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,323 @@
+#include "app/LogWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/ScopedBool.h"
+#include "log/Log.h"
+#include "log/LogDeliveryGate.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+
+namespace {
+
+constexpr int kUpdateIntervalMs = 500;
+constexpr int kCopyLastLineFeeds = 400;
+
+QFont ConsoleFont(const FontConf& conf) {
+    QFont font(QString::fromStdString(conf.name));
+    font.setStyleHint(QFont::TypeWriter);
+    if (conf.size > 0) font.setPointSize(conf.size);
+    font.setBold((conf.style & FontConf::kBold) != 0);
+    font.setItalic((conf.style & FontConf::kItalic) != 0);
+    font.setUnderline((conf.style & FontConf::kUnderline) != 0);
+    return font;
+}
+
+bool IsHtmlName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == "html" || suffix == "htm";
+}
+
+}  // namespace
+
+TfrmLog* frmLog = nullptr;
+
+TfrmLog::TfrmLog(LogConf& settings, std::string logFilePath, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings(settings), logFilePath(std::move(logFilePath)) {
+    frmLog = this;
+    CreateComponents();
+}
+
+TfrmLog::~TfrmLog() {
+    DetachFromLog();
+    if (frmLog == this) frmLog = nullptr;
+}
+
+void TfrmLog::CreateComponents() {
+    setObjectName("frmLog");
+    setWindowTitle("Log");
+    setMinimumSize(200, 80);
+    resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    redMain = new QPlainTextEdit(this);
+    redMain->setObjectName("redMain");
+    redMain->setReadOnly(true);
+    redMain->setUndoRedoEnabled(false);  // a log is never edited; keep no history of it
+    redMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redMain->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName("pnlBottom");
+    pnlBottom->setFixedHeight(46);
+    btnClear = new QPushButton("Clear", pnlBottom);
+    btnClear->setObjectName("btnClear");
+    btnCopyAll = new QPushButton("Copy all", pnlBottom);
+    btnCopyAll->setObjectName("btnCopyAll");
+    btnCopyLast = new QPushButton("Copy last lines", pnlBottom);
+    btnCopyLast->setObjectName("btnCopyLast");
+    chbAutoScroll = new QCheckBox("Auto Scroll", pnlBottom);
+    chbAutoScroll->setObjectName("chbAutoScroll");
+    chbAutoScroll->setChecked(true);
+    chbLogToFile = new QCheckBox("Log to file", pnlBottom);
+    chbLogToFile->setObjectName("chbLogToFile");
+
+    auto* bottomLayout = new QHBoxLayout(pnlBottom);
+    for (QWidget* control : std::initializer_list<QWidget*>{btnClear, btnCopyAll, btnCopyLast,
+                                                            chbAutoScroll, chbLogToFile}) {
+        bottomLayout->addWidget(control);
+    }
+    bottomLayout->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(redMain, 1);
+    layout->addWidget(pnlBottom);
+
+    pmenuRichEdit = new QMenu(this);
+    pmenuRichEdit->setObjectName("pmenuRichEdit");
+    QAction* miCopy = pmenuRichEdit->addAction("&Copy");
+    miCopy->setObjectName("miCopy");
+    QAction* miSaveToFile = pmenuRichEdit->addAction("Save to file");
+    miSaveToFile->setObjectName("miSaveToFile");
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName("tmrUpdate");
+    tmrUpdate->setInterval(kUpdateIntervalMs);
+
+    connect(btnClear, &QPushButton::clicked, this, &TfrmLog::btnClearClick);
+    connect(btnCopyAll, &QPushButton::clicked, this, &TfrmLog::btnCopyAllClick);
+    connect(btnCopyLast, &QPushButton::clicked, this, &TfrmLog::btnCopyLastClick);
+    // toggled, not clicked: setting the box from the settings must reach the handler too,
+    // which then sees updatingControls.
+    connect(chbLogToFile, &QCheckBox::toggled, this, &TfrmLog::chbLogToFileClick);
+    connect(miCopy, &QAction::triggered, this, &TfrmLog::miCopyClick);
+    connect(miSaveToFile, &QAction::triggered, this, &TfrmLog::miSaveToFileClick);
+    connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
+    });
+    connect(tmrUpdate, &QTimer::timeout, this, &TfrmLog::tmrUpdateTimer);
+    tmrUpdate->start();
+}
+
+void TfrmLog::OnLogLine(void* context, const char* line) {
+    // The pass keeps the window alive for this delivery, or turns the delivery away when the
+    // window has stopped listening (see DetachFromLog).
+    const LogDeliveryGate::Pass pass(context);
+    if (!pass.Entered()) return;
+    auto* window = static_cast<TfrmLog*>(context);
+    ScopedLock<Mutex> guard(window->entriesLock);
+    window->AddEntry(QColor(), line);
+}
+
+void TfrmLog::AddEntry(const QColor& color, const char* text) {
+    entries.push_back(LogEntry{color, text});
+    while (entries.size() > MaxLines()) entries.pop_front();
+}
+
+void TfrmLog::AttachToLog() {
+    LogDeliveryGate::Instance().Open(this);
+    CLog::Instance().SetCallback(&TfrmLog::OnLogLine, this);
+}
+
+void TfrmLog::DetachFromLog() {
+    LogDeliveryGate& gate = LogDeliveryGate::Instance();
+    // Only the listener this window installed is cleared, and the log is not created anew
+    // when it has been released already.
+    if (gate.IsOpen(this)) CLog::Instance().SetCallback(nullptr, nullptr);
+    gate.Close(this);
+}
+
+bool TfrmLog::IsAttachedToLog() const {
+    return LogDeliveryGate::Instance().IsOpen(this);
+}
+
+// Lines as the user counts them: a final line feed does not start another line.
+int TfrmLog::ViewLineCount() const {
+    const QTextDocument* document = redMain->document();
+    int lines = document->blockCount();
+    if (document->lastBlock().length() <= 1) --lines;
+    return lines;
+}
+
+void TfrmLog::tmrUpdateTimer() {
+    std::deque<LogEntry> batch;
+    {
+        ScopedLock<Mutex> guard(entriesLock);
+        if (entries.empty()) return;
+        batch.swap(entries);
+    }
+
+    const QTextCursor selection = redMain->textCursor();
+    const int selectionStart = selection.selectionStart();
+    const int selectionLength = selection.selectionEnd() - selectionStart;
+    QScrollBar* scrollBar = redMain->verticalScrollBar();
+    const int firstVisibleLine = scrollBar->value();
+
+    redMain->setUpdatesEnabled(false);
+    const QColor windowText = redMain->palette().color(QPalette::Text);
+    const QString fontName = QString::fromStdString(settings.consoleFont.name);
+    QTextCursor end(redMain->document());
+    end.beginEditBlock();
+    for (const LogEntry& entry : batch) {
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setForeground(entry.color.isValid() ? entry.color : windowText);
+        format.setFontFamilies({fontName});
+        format.setFontStyleHint(QFont::TypeWriter);
+        end.insertText(
+            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())),
+            format);
+    }
+    end.endEditBlock();
+
+    // Emptied as a whole rather than trimmed line by line: one cheap step per overflow.
+    if (ViewLineCount() > static_cast<std::int64_t>(MaxLines())) redMain->clear();
+
+    QTextCursor restored(redMain->document());
+    const int length = redMain->document()->characterCount() - 1;
+    restored.setPosition(std::min(selectionStart, length));
+    restored.setPosition(std::min(selectionStart + selectionLength, length),
+                         QTextCursor::KeepAnchor);
+    redMain->setTextCursor(restored);
+
+    if (chbAutoScroll->isChecked()) {
+        redMain->moveCursor(QTextCursor::End);
+        redMain->ensureCursorVisible();
+    } else {
+        scrollBar->setValue(firstVisibleLine);
+    }
+    redMain->setUpdatesEnabled(true);
+}
+
+void TfrmLog::RefreshFromSettings() {
+    ScopedBool guard(updatingControls);
+    chbLogToFile->setChecked(settings.logToFile);
+    redMain->setFont(ConsoleFont(settings.consoleFont));
+}
+
+void TfrmLog::chbLogToFileClick() {
+    if (updatingControls) return;
+    settings.logToFile = chbLogToFile->isChecked();
+    if (settings.logToFile) {
+        EnsureParentFolder(logFilePath);
+        CLog::Instance().SetLogFile(logFilePath);
+    } else {
+        CLog::Instance().SetLogFile("");
+    }
+}
+
+void TfrmLog::btnClearClick() {
+    redMain->clear();
+}
+
+void TfrmLog::btnCopyAllClick() {
+    QGuiApplication::clipboard()->setText(redMain->toPlainText());
+}
+
+QString TfrmLog::TextAfterLastLineFeeds(const QString& text, int lineFeeds) {
+    int counted = 0;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == u'\n' && ++counted == lineFeeds) return text.mid(i + 1);
+    }
+    return text;
+}
+
+void TfrmLog::btnCopyLastClick() {
+    QGuiApplication::clipboard()->setText(
+        TextAfterLastLineFeeds(redMain->toPlainText(), kCopyLastLineFeeds));
+}
+
+void TfrmLog::miCopyClick() {
+    QGuiApplication::clipboard()->setText(redMain->textCursor().selection().toPlainText());
+}
+
+QString TfrmLog::ProposedFileName() {
+    return QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
+}
+
+bool TfrmLog::SaveToFile(const QString& path) const {
+    const QString content =
+        IsHtmlName(path) ? redMain->document()->toHtml() : redMain->toPlainText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(content.toUtf8());
+    return file.commit();
+}
+
+void TfrmLog::miSaveToFileClick() {
+    QFileDialog saveDialog(this);
+    saveDialog.setObjectName("saveDialog");
+    saveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog.setFileMode(QFileDialog::AnyFile);
+    saveDialog.setNameFilters(
+        {"Log files (*.log)", "Text files (*.txt)", "HTML files (*.html)", "Any files (*)"});
+    saveDialog.setDefaultSuffix("log");
+    // A name typed without extension takes the one of the chosen type.
+    connect(&saveDialog, &QFileDialog::filterSelected, &saveDialog,
+            [&saveDialog](const QString& f) {
+                saveDialog.setDefaultSuffix(f.startsWith("Text")   ? "txt"
+                                            : f.startsWith("HTML") ? "html"
+                                                                   : "log");
+            });
+    saveDialog.selectFile(ProposedFileName());
+    if (saveDialog.exec() != QDialog::Accepted || saveDialog.selectedFiles().isEmpty()) return;
+
+    const QString path = saveDialog.selectedFiles().first();
+    if (!SaveToFile(path)) {
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                              QString("Cannot create file \"%1\".").arg(path));
+    }
+}
+
+void TfrmLog::ShowAndRaise() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmLog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();  // hides: the window keeps collecting lines
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmLog::showEvent(QShowEvent* event) {
+    RefreshFromSettings();
+    QWidget::showEvent(event);
+}

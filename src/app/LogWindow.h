@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "common/Mutex.h"
+
+struct LogConf;
+class QCheckBox;
+class QFileDialog;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+// The log window: shows the lines of the process-wide log. The log may call from any thread,
+// so its listener only queues the line; a 500 ms timer on the GUI thread moves the queued
+// lines into the view in one batch.
+class TfrmLog : public QWidget {
+    Q_OBJECT
+public:
+    struct LogEntry {
+        QColor color;  // invalid: the view's own text colour, looked up when shown
+        std::string text;
+    };
+
+    // `settings` (the logging group of the program's settings) must outlive the window; the
+    // window reads its size, font and "Log to file" from it and writes "Log to file" back.
+    // `logFilePath` is the file "Log to file" switches the log to.
+    TfrmLog(LogConf& settings, std::string logFilePath, QWidget* parent = nullptr);
+    // Stops listening to the log (see DetachFromLog) before anything is torn down.
+    ~TfrmLog() override;
+
+    // The log's listener; `context` is the window. Callable on any thread.
+    static void OnLogLine(void* context, const char* line);
+    // Queues one line, dropping the oldest when more than MaxLines() are waiting. The caller
+    // holds entriesLock.
+    void AddEntry(const QColor& color, const char* text);
+
+    // Makes this window the log's listener.
+    void AttachToLog();
+    // Clears the log's listener if it is this window and returns once no thread is still
+    // delivering a line to it; after that the window may be destroyed while threads log.
+    void DetachFromLog();
+    bool IsAttachedToLog() const;
+
+    void SetMaxLines(std::uint32_t lines) { maxLines.store(lines, std::memory_order_relaxed); }
+    std::uint32_t MaxLines() const { return maxLines.load(std::memory_order_relaxed); }
+
+    // Sets "Log to file" and the text font from the settings, without touching the log file.
+    void RefreshFromSettings();
+    // Shows the window if it is hidden and brings it to the front.
+    void ShowAndRaise();
+
+    // Writes the view's content: HTML with its colours for ".html" and ".htm", plain text for
+    // anything else (".log", ".txt"). False when the file could not be written.
+    bool SaveToFile(const QString& path) const;
+    // "yyyymmdd_hhnnss" of the current local time.
+    static QString ProposedFileName();
+    // What follows the `lineFeeds`-th line feed counted from the end, or all of `text` when it
+    // has fewer.
+    static QString TextAfterLastLineFeeds(const QString& text, int lineFeeds);
+
+    // Handlers, public so that the window can be driven without a mouse.
+    void tmrUpdateTimer();
+    void btnClearClick();
+    void btnCopyAllClick();
+    void btnCopyLastClick();
+    void chbLogToFileClick();
+    void miCopyClick();
+    void miSaveToFileClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateComponents();
+    int ViewLineCount() const;
+
+    LogConf& settings;
+    const std::string logFilePath;
+
+    std::deque<LogEntry> entries;
+    Mutex entriesLock;
+    std::atomic<std::uint32_t> maxLines = 1000;
+    bool updatingControls = false;
+
+    QPlainTextEdit* redMain = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnCopyAll = nullptr;
+    QPushButton* btnCopyLast = nullptr;
+    QCheckBox* chbAutoScroll = nullptr;
+    QCheckBox* chbLogToFile = nullptr;
+    QTimer* tmrUpdate = nullptr;
+    QMenu* pmenuRichEdit = nullptr;
+};
+
+// The program's log window while it exists (the one created last).
+extern TfrmLog* frmLog;

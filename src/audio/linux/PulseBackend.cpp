@@ -1,0 +1,7 @@
+#include "audio/AudioBackend.h"
+#include "audio/linux/PulseCaptureSession.h"
+#include "audio/linux/PulseEndpointLister.h"
+
+AudioBackend PlatformAudioBackend() {
+    return {CreatePulseCaptureSession, CreatePulseEndpointLister};
+}

@@ -1,0 +1,190 @@
+#include "audio/linux/PulseCaptureSession.h"
+
+#include <string>
+#include <vector>
+
+#include "audio/linux/PulseConnection.h"
+#include "audio/linux/PulseQueries.h"
+
+namespace {
+
+constexpr const char* kStreamName = "Pixtrel audio capture";
+// Fragments of about this length: a packet reaches the engine soon after it was played.
+constexpr pa_usec_t kFragmentUs = 10 * PA_USEC_PER_MSEC;
+
+class PulseCaptureSession final : public CaptureSession {
+public:
+    bool Valid() const { return connection_.Valid(); }
+
+    void RequestStop() override { connection_.RequestStop(); }
+    bool StopRequested() const override { return connection_.StopRequested(); }
+
+    bool Connect(std::string& error) override { return connection_.Connect(error); }
+
+    bool OpenDevice(const std::string& id, bool input, std::string& error) override {
+        PulseEndpoint endpoint;
+        if (input) {
+            if (!GetSource(connection_, id, endpoint, error)) return false;
+            // The monitors are what loopback records; as an input they are no device.
+            if (endpoint.isMonitor) {
+                error = pa_strerror(PA_ERR_NOENTITY);
+                return false;
+            }
+            return Choose(endpoint, endpoint.name);
+        }
+        if (!GetSink(connection_, id, endpoint, error)) return false;
+        return Choose(endpoint, endpoint.monitorSource);
+    }
+
+    bool OpenDefaultDevice(bool input, std::string& error) override {
+        std::string defaultSink;
+        std::string defaultSource;
+        if (!GetDefaults(connection_, defaultSink, defaultSource, error)) return false;
+        const std::string& name = input ? defaultSource : defaultSink;
+        if (name.empty()) {
+            error = pa_strerror(PA_ERR_NOENTITY);
+            return false;
+        }
+        return OpenDevice(name, input, error);
+    }
+
+    bool OpenFirstDevice(bool input) override {
+        std::string error;
+        std::vector<PulseEndpoint> endpoints;
+        if (!input) {
+            if (!ListSinks(connection_, endpoints, error) || endpoints.empty()) return false;
+            return Choose(endpoints.front(), endpoints.front().monitorSource);
+        }
+        if (!ListSources(connection_, endpoints, error)) return false;
+        for (const PulseEndpoint& endpoint : endpoints) {
+            if (!endpoint.isMonitor) return Choose(endpoint, endpoint.name);
+        }
+        return false;
+    }
+
+    // Always 32-bit float at the endpoint's own rate and channel count: the server converts,
+    // and the engine's float path takes it as it stands.
+    WaveFormat Format() const override {
+        WaveFormat format;
+        format.wFormatTag = kWaveFormatIeeeFloat;
+        format.nChannels = sampleSpec_.channels;
+        format.nSamplesPerSec = sampleSpec_.rate;
+        format.wBitsPerSample = 32;
+        return format;
+    }
+
+    bool CreateStream(std::string& error) override {
+        const pa_channel_map* map =
+            pa_channel_map_valid(&channelMap_) != 0 && channelMap_.channels == sampleSpec_.channels
+                ? &channelMap_
+                : nullptr;
+        stream_ = pa_stream_new(connection_.Context(), kStreamName, &sampleSpec_, map);
+        if (stream_ == nullptr) {
+            error = connection_.LastError();
+            return false;
+        }
+        return true;
+    }
+
+    bool StartStream(std::string& error) override {
+        pa_buffer_attr attributes;
+        attributes.maxlength = static_cast<std::uint32_t>(-1);
+        attributes.tlength = static_cast<std::uint32_t>(-1);
+        attributes.prebuf = static_cast<std::uint32_t>(-1);
+        attributes.minreq = static_cast<std::uint32_t>(-1);
+        attributes.fragsize =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &sampleSpec_));
+        // DONT_MOVE: when the endpoint goes away the stream ends, as a capture of an unplugged
+        // device does, instead of silently recording another one.
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        if (pa_stream_connect_record(stream_, sourceName_.c_str(), &attributes, flags) < 0) {
+            error = connection_.LastError();
+            return false;
+        }
+        return connection_.RunUntil(
+                   [this] {
+                       const pa_stream_state_t state = pa_stream_get_state(stream_);
+                       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                   },
+                   PulseConnection::kReplyTimeoutMs, error) &&
+               StreamReady(error);
+    }
+
+    WaitOutcome Wait(unsigned timeoutMs, std::string& error) override {
+        if (StopRequested()) return WaitOutcome::Stop;
+        if (!connection_.RunOnce(timeoutMs, error)) return WaitOutcome::Failed;
+        if (StopRequested()) return WaitOutcome::Stop;
+        return StreamReady(error) ? WaitOutcome::Ready : WaitOutcome::Failed;
+    }
+
+    PacketOutcome NextPacket(CapturePacket& packet, std::string& error) override {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0) {
+            error = connection_.LastError();
+            return PacketOutcome::Failed;
+        }
+        if (bytes == 0) return PacketOutcome::None;
+        // A hole (no data, but a length) is a stretch of silence; either way the fragment
+        // must be dropped after use.
+        packet.data = data;
+        packet.frames = static_cast<std::uint32_t>(bytes / pa_frame_size(&sampleSpec_));
+        packet.silent = data == nullptr;
+        return PacketOutcome::Packet;
+    }
+
+    bool ReleasePacket(std::string& error) override {
+        if (pa_stream_drop(stream_) < 0) {
+            error = connection_.LastError();
+            return false;
+        }
+        return true;
+    }
+
+    void StopStream() override {
+        if (stream_ == nullptr) return;
+        if (pa_stream_get_state(stream_) == PA_STREAM_READY) pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+
+    void Disconnect() override {
+        StopStream();
+        connection_.Disconnect();
+    }
+
+    ~PulseCaptureSession() override { Disconnect(); }
+
+private:
+    bool Choose(const PulseEndpoint& endpoint, const std::string& sourceName) {
+        sourceName_ = sourceName;
+        sampleSpec_.format = PA_SAMPLE_FLOAT32NE;
+        sampleSpec_.rate = endpoint.sampleSpec.rate;
+        sampleSpec_.channels = endpoint.sampleSpec.channels;
+        channelMap_ = endpoint.channelMap;
+        return true;
+    }
+
+    bool StreamReady(std::string& error) const {
+        if (connection_.ContextFailed() || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            error = connection_.LastError();
+            return false;
+        }
+        return true;
+    }
+
+    PulseConnection connection_;
+    pa_stream* stream_ = nullptr;
+    std::string sourceName_;
+    pa_sample_spec sampleSpec_{};
+    pa_channel_map channelMap_{};
+};
+
+}  // namespace
+
+std::unique_ptr<CaptureSession> CreatePulseCaptureSession() {
+    auto session = std::make_unique<PulseCaptureSession>();
+    if (!session->Valid()) return nullptr;
+    return session;
+}

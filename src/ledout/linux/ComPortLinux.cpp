@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
+#include "ledout/ComPort.h"
+#include "ledout/linux/SerialLineSettings.h"
+#include "log/Log.h"
+
+namespace ComPort {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::int64_t kWriteMsPerByte = 500;
+constexpr std::int64_t kWriteMsConstant = 1000;
+
+// TIOCEXCL keeps other openers out, but not root, so cooperating programs (and a second
+// open in this one) are also turned away by an advisory lock.
+bool TakeExclusiveUse(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    ioctl(fd, TIOCEXCL);
+    return true;
+}
+
+// The modem lines in the state the adapter is wired for. Failures are normal: a
+// pseudo-terminal, and some adapters, have no modem lines.
+void SetDtrOffRtsOn(int fd) {
+    int dtr = TIOCM_DTR;
+    ioctl(fd, TIOCMBIC, &dtr);
+    int rts = TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &rts);
+}
+
+milliseconds WriteTimeLimit(std::size_t count) {
+    constexpr auto kMaxCount =
+        static_cast<std::size_t>((INT64_MAX - kWriteMsConstant) / kWriteMsPerByte);
+    if (count > kMaxCount) return milliseconds::max();
+    return milliseconds(kWriteMsConstant + kWriteMsPerByte * static_cast<std::int64_t>(count));
+}
+
+// Rounded up, so that a wait never ends just before the deadline and spins.
+int PollTimeout(Clock::duration remaining) {
+    const auto ms = std::chrono::ceil<milliseconds>(remaining).count();
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+Clock::time_point DeadlineAfter(milliseconds limit) {
+    const auto now = Clock::now();
+    if (limit >= std::chrono::duration_cast<milliseconds>(Clock::time_point::max() - now)) {
+        return Clock::time_point::max();
+    }
+    return now + limit;
+}
+
+}  // namespace
+
+int Open(Handle& port, const std::string& path, int baud) {
+    Close(port);
+
+    // Non-blocking: the open must not wait for a carrier, and Write bounds its own waits.
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || !TakeExclusiveUse(fd)) {
+        if (fd >= 0) close(fd);
+        CLog::Instance().Print("COM port open failed\n");
+        return -2;
+    }
+    port = fd;
+
+    // A device that refuses part of the configuration is still used as it is.
+    ApplySerialLineSettings(fd, baud);
+    SetDtrOffRtsOn(fd);
+    tcflush(fd, TCIOFLUSH);
+    return 0;
+}
+
+int Close(Handle& port) {
+    if (port != kInvalidHandle) {
+        // The exclusive flag can outlive this descriptor (a pseudo-terminal's slave lives as
+        // long as its master), and it would lock out the next non-root opener.
+        ioctl(port, TIOCNXCL);
+        close(port);
+        port = kInvalidHandle;
+    }
+    return 0;
+}
+
+int Write(Handle port, const void* bytes, std::size_t count) {
+    if (port == kInvalidHandle) return 0;
+    const auto* next = static_cast<const std::uint8_t*>(bytes);
+    std::size_t left = count;
+    const Clock::time_point deadline = DeadlineAfter(WriteTimeLimit(count));
+
+    while (left > 0) {
+        const ssize_t written = write(port, next, left);
+        if (written > 0) {
+            next += written;
+            left -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        // Anything but a full queue is final; an unplugged adapter gives EIO.
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+
+        const auto remaining = deadline - Clock::now();
+        if (remaining <= Clock::duration::zero()) return 0;
+        pollfd waitFor{port, POLLOUT, 0};
+        const int ready = poll(&waitFor, 1, PollTimeout(remaining));
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready > 0 && (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return 0;
+    }
+    return 1;
+}
+
+std::string DevicePath(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    return "/dev/" + name;
+}
+
+}  // namespace ComPort

@@ -1,5 +1,0 @@
-#include "AppEntry.h"
-
-int main(int argc, char** argv) {
-    return RunPixtrel(argc, argv);
-}

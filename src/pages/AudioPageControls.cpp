@@ -1,0 +1,87 @@
+#include "pages/AudioPageControls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "pages/PreviewImage.h"
+
+namespace {
+
+template <typename Widget, typename... Args>
+Widget* Make(const char* name, QWidget* parent, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+}  // namespace
+
+AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCaption,
+                                          const QString& stopCaption) {
+    AudioPageControls c;
+    c.lblDevice = Make<QLabel>("lblDevice", page, "Device");
+    c.cbSource = Make<QComboBox>("cbSource", page);
+    c.cbSource->addItems({"Output (loopback)", "Input (microphone)"});
+    c.cbAudioDevice = Make<QComboBox>("cbAudioDevice", page);
+    c.cbAudioDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.cbAudioDevice->setMinimumContentsLength(24);
+    c.btnRefreshDevices = Make<QPushButton>("btnRefreshDevices", page, "Refresh list");
+    c.btnStart = Make<QPushButton>("btnStart", page, startCaption);
+    c.btnStop = Make<QPushButton>("btnStop", page, stopCaption);
+    c.btnStop->setEnabled(false);
+    c.lblGain = Make<QLabel>("lblGain", page, "Gain");
+    c.lblGainValue = Make<QLabel>("lblGainValue", page, "1.0x");
+    c.trbarGain = Make<QSlider>("trbarGain", page, Qt::Horizontal);
+    c.trbarGain->setRange(1, 50);
+    c.trbarGain->setTickInterval(10);
+    c.trbarGain->setTickPosition(QSlider::TicksBothSides);
+    c.image = Make<PreviewImage>("image", page);
+
+    c.tmrWrite = Make<QTimer>("tmrWrite", page);
+    c.tmrStartup = Make<QTimer>("tmrStartup", page);
+    c.tmrStartup->setSingleShot(true);
+    c.tmrStartup->start(100);
+
+    auto* device = new QHBoxLayout;
+    device->addWidget(c.lblDevice);
+    device->addWidget(c.cbSource);
+    device->addWidget(c.cbAudioDevice, 1);
+    device->addWidget(c.btnRefreshDevices);
+
+    auto* run = new QHBoxLayout;
+    run->addWidget(c.btnStart);
+    run->addWidget(c.btnStop);
+    run->addSpacing(16);
+    run->addWidget(c.lblGain);
+    run->addWidget(c.trbarGain, 1);
+    run->addWidget(c.lblGainValue);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(device);
+    layout->addLayout(run);
+    layout->addWidget(c.image, 1);
+    return c;
+}
+
+int GainToSliderPosition(float gain) {
+    const float position = gain * 10.0f + 0.5f;
+    // The settings keep the gain within 0.1..5.0; anything else (NaN included) must not reach
+    // the integer conversion.
+    if (!(position >= 1.0f)) return 1;
+    if (position >= 50.0f) return 50;
+    return static_cast<int>(position);
+}
+
+float SliderPositionToGain(int position) {
+    return static_cast<float>(position * 0.1);
+}
+
+QString GainText(int position) {
+    return QString::asprintf("%.1fx", position * 0.1);
+}

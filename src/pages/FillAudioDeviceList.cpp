@@ -1,0 +1,32 @@
+#include "pages/FillAudioDeviceList.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QString>
+
+#include "audio/WasapiDevices.h"
+
+void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerFactory,
+                         std::vector<std::string>& deviceIds, bool captureInput,
+                         const std::string& configuredId) {
+    std::vector<WasapiDeviceInfo> devices;
+    // A failed enumeration leaves the list empty: only "Default" is offered then.
+    WasapiDevices::Enumerate(captureInput ? eCapture : eRender, devices, listerFactory);
+
+    int selected = 0;
+    const QSignalBlocker blocker(cbAudioDevice);
+    cbAudioDevice->setUpdatesEnabled(false);
+    cbAudioDevice->clear();
+    deviceIds.clear();
+
+    cbAudioDevice->addItem(QStringLiteral("Default"));
+    deviceIds.emplace_back();
+    for (const WasapiDeviceInfo& device : devices) {
+        cbAudioDevice->addItem(QString::fromStdString(device.name));
+        deviceIds.push_back(device.id);
+        if (device.id == configuredId) selected = static_cast<int>(deviceIds.size()) - 1;
+    }
+
+    cbAudioDevice->setUpdatesEnabled(true);
+    cbAudioDevice->setCurrentIndex(selected);
+}

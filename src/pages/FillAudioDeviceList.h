@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "audio/EndpointLister.h"
+
+class QComboBox;
+
+// Refills an audio page's device choice from the endpoints `listerFactory`'s lister reports: item 0
+// "Default" (empty id), then the endpoints of the direction with their ids in `deviceIds`, item for
+// item. Selects the endpoint whose id equals `configuredId`, else "Default"; `configuredId` itself
+// is never changed. The box emits no change signals while it is refilled, so a page's change
+// handler does not mistake the refill for the user's choice.
+void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerFactory,
+                         std::vector<std::string>& deviceIds, bool captureInput,
+                         const std::string& configuredId);

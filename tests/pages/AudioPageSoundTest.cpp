@@ -1,0 +1,154 @@
+// The pages on real sound: a tone played into the private server's sink is captured from its
+// monitor, and the frames on the pseudo-terminal show it.
+
+#include <QPushButton>
+
+#include "AudioPageTraits.h"
+#include "PageFixture.h"
+#include "support/FrameText.h"
+#include "support/LineReader.h"
+#include "support/PulseTestServer.h"
+#include "support/SineSignal.h"
+
+namespace {
+
+class AudioPageSoundTest : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        std::string error;
+        serverStarted_ = server_.Start(error);
+        serverError_ = error;
+    }
+
+    bool ServerStarted() const { return serverStarted_; }
+    const std::string& ServerError() const { return serverError_; }
+
+private:
+    PulseTestServer server_;
+    bool serverStarted_ = false;
+    std::string serverError_;
+};
+
+#define SKIP_WITHOUT_SERVER()                                                         \
+    do {                                                                              \
+        if (!ServerStarted()) {                                                       \
+            if (PulseRequired()) FAIL() << "no PulseAudio server: " << ServerError(); \
+            GTEST_SKIP() << "no PulseAudio server (" << ServerError()                 \
+                         << "); set PIXTREL_REQUIRE_PULSE=1 to fail instead";         \
+        }                                                                             \
+    } while (false)
+
+// The server takes a moment before the first captured packets arrive.
+constexpr int kSoundTimeoutMs = 10000;
+
+// Sine amplitudes for an RMS level: A = level * sqrt(2).
+constexpr float kMinus20Db = 0.1f * 1.41421356f;
+constexpr float kMinus46Db = 0.005f * 1.41421356f;
+
+TEST_F(AudioPageSoundTest, VuMeterShowsEachChannelsLevelOnItsHalf) {
+    SKIP_WITHOUT_SERVER();
+    AudioVisualisationConf& conf = appSettings.audioVisualisation;
+    conf.gain = 1.0f;
+    conf.smoothingPct = 0;
+    conf.meterFloorDb = -40;
+    conf.peakDetect = false;
+    conf.stereoSeparate = true;
+    conf.stereoDirection = 1;  // outward from the centre
+    conf.maxBrightness = 255;
+    conf.updateIntervalMs = 20;
+
+    TonePlayer tone(PulseTestServer::kSink, SineSignal(1000.0, kMinus20Db, kMinus46Db, 48000),
+                    48000);
+    ASSERT_TRUE(tone.Playing());
+    auto* page = MakePage<TfrmWS2812AudioVisualisation>();
+    OpenPort();
+    page->SetLedCount(20);
+    page->StartMeter();
+    ASSERT_FALSE(Child<QPushButton>(page, "btnStart")->isEnabled()) << Status();
+
+    LineReader line(Pty().Master(), 20);
+    ASSERT_TRUE(
+        line.RunUntil([page] { return page->Meter().smoothedLeft > 0.0f; }, kSoundTimeoutMs));
+    line.Run(500);
+    ASSERT_GT(line.Frames(), 10u);
+    // Left at -20 dB on a -40 dB scale: half of its 10 LEDs, growing from the centre down;
+    // right below the floor: dark.
+    EXPECT_EQ(".....43210|..........", StereoFrameText(line.LastFrame()));
+    EXPECT_EQ("", Status());
+}
+
+TEST_F(AudioPageSoundTest, VuMeterMonoBarFollowsTheGain) {
+    SKIP_WITHOUT_SERVER();
+    AudioVisualisationConf& conf = appSettings.audioVisualisation;
+    conf.gain = 1.0f;
+    conf.smoothingPct = 50;
+    conf.meterFloorDb = -40;
+    conf.peakDetect = true;
+    conf.maxBrightness = 255;
+
+    TonePlayer tone(PulseTestServer::kSink, SineSignal(440.0, kMinus20Db, kMinus20Db, 48000),
+                    48000);
+    ASSERT_TRUE(tone.Playing());
+    auto* page = MakePage<TfrmWS2812AudioVisualisation>();
+    OpenPort();
+    page->SetLedCount(11);
+    page->StartMeter();
+
+    LineReader line(Pty().Master(), 11);
+    ASSERT_TRUE(
+        line.RunUntil([page] { return page->Meter().smoothedLeft > 0.09f; }, kSoundTimeoutMs));
+    line.Run(500);
+    // Usable length 10 below the marker LED: half of it lit, the marker just above.
+    EXPECT_EQ("01234B.....", FrameText(line.LastFrame(), 11));
+
+    // Gain 10 lifts -20 dB to 0 dB: a full bar with the marker on top.
+    conf.gain = 10.0f;
+    line.DropFrames();
+    line.Run(500);
+    EXPECT_EQ("0123456789B", FrameText(line.LastFrame(), 11));
+}
+
+TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
+    SKIP_WITHOUT_SERVER();
+    SpectrumAnalyzerConf& conf = appSettings.spectrumAnalyzer;
+    conf.gain = 1.0f;
+    conf.smoothingPct = 0;
+    conf.meterFloorDb = -50;
+    conf.ledsPerBand = 8;
+    conf.peakDetect = true;
+    conf.maxBrightness = 255;
+
+    // 40..16000 Hz over 10 bands: 2000 Hz lies in band 6 (1459..2624 Hz).
+    TonePlayer tone(PulseTestServer::kSink, SineSignal(2000.0, 0.5f, 0.5f, 48000), 48000);
+    ASSERT_TRUE(tone.Playing());
+    auto* page = MakePage<TfrmWS2812SpectrumAnalyzer>();
+    OpenPort();
+    page->SetLedCount(80);
+    page->StartAnalyzer();
+
+    LineReader line(Pty().Master(), 80);
+    ASSERT_TRUE(line.RunUntil(
+        [page] {
+            const auto& smoothed = page->Display().Bands().smoothed;
+            return smoothed.size() > 6 && smoothed[6] > 0.0f;
+        },
+        kSoundTimeoutMs));
+    line.Run(500);
+    const Ws2812Frame frame = line.LastFrame();
+    ASSERT_EQ(80u, frame.size());
+    std::vector<int> heights(10, 0);
+    for (std::size_t band = 0; band < 10; ++band)
+        for (std::size_t j = 0; j < 8; ++j) {
+            const Ws2812Color& c = frame[band * 8 + j];
+            if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++heights[band];
+        }
+    const auto tallest = std::max_element(heights.begin(), heights.end()) - heights.begin();
+    EXPECT_EQ(6, tallest) << FrameText(frame, 8);
+    for (std::size_t band = 0; band < 10; ++band)
+        if (band != 6) {
+            EXPECT_LT(heights[band], heights[6]) << FrameText(frame, 8);
+        }
+}
+
+}  // namespace

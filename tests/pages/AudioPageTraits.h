@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pages/AudioVisualisation.h"
+#include "pages/SpectrumAnalyzer.h"
+#include "settings/Settings.h"
+
+// What differs between the two audio pages, for tests that hold for both.
+struct VuMeterPage {
+    using Page = TfrmWS2812AudioVisualisation;
+    static constexpr const char* kCaption = "Audio VU meter";
+    static constexpr const char* kStart = "Start VU meter";
+    static constexpr const char* kStop = "Stop VU meter";
+    static AudioVisualisationConf& Conf() { return appSettings.audioVisualisation; }
+    static void Start(Page* page) { page->StartMeter(); }
+    static void ApplySettings(Page* page) { page->ApplyMeterSettings(); }
+    static const Ws2812Frame& Frame(const Page* page) { return page->Meter().Frame(); }
+    static Page* Instance() { return frmWS2812AudioVisualisation; }
+};
+
+struct SpectrumPage {
+    using Page = TfrmWS2812SpectrumAnalyzer;
+    static constexpr const char* kCaption = "Audio Spectrum Analyzer";
+    static constexpr const char* kStart = "Start analyzer";
+    static constexpr const char* kStop = "Stop analyzer";
+    static SpectrumAnalyzerConf& Conf() { return appSettings.spectrumAnalyzer; }
+    static void Start(Page* page) { page->StartAnalyzer(); }
+    static void ApplySettings(Page* page) { page->ApplySpectrumSettings(); }
+    static const Ws2812Frame& Frame(const Page* page) { return page->Display().Frame(); }
+    static Page* Instance() { return frmWS2812SpectrumAnalyzer; }
+};

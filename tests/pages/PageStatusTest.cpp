@@ -1,0 +1,111 @@
+#include <functional>
+#include <ostream>
+
+#include <QPushButton>
+
+#include "PageFixture.h"
+#include "modes/AnimationSteps.h"
+#include "pages/Animations.h"
+#include "pages/ManualControl.h"
+#include "pages/OneForAll.h"
+#include "shell/WriteStatus.h"
+
+namespace {
+
+// How each page is made to write one frame, and which button it holds back meanwhile.
+struct PageCase {
+    const char* name;
+    FormWS2812* (*make)();
+    std::function<void(FormWS2812*)> write;
+    const char* writeButton;  // nullptr for a page without a write button
+};
+
+// Names the case in test output.
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PageStatusTest : public PageFixture, public ::testing::WithParamInterface<PageCase> {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        animationState = AnimationState{};
+        page_ = GetParam().make();
+        ShowPages();
+    }
+
+    void Write() { GetParam().write(page_); }
+
+    void ExpectWriteButtonEnabled() {
+        if (GetParam().writeButton == nullptr) return;
+        EXPECT_TRUE(Child<QPushButton>(page_, GetParam().writeButton)->isEnabled());
+    }
+
+    FormWS2812* page_ = nullptr;
+};
+
+void ClickWrite(FormWS2812* page) {
+    Child<QPushButton>(page, "btnWrite")->click();
+}
+
+TEST_P(PageStatusTest, ClosedPortIsReportedAndNothingIsBuilt) {
+    page_->SetLedCount(4);
+    Write();
+    EXPECT_EQ(kPortClosedText, Status());
+    EXPECT_FALSE(IsSerialPortOpen());
+    ExpectWriteButtonEnabled();
+}
+
+TEST_P(PageStatusTest, SuccessfulWriteClearsTheStatusBar) {
+    OpenPort();
+    page_->SetLedCount(4);
+    Write();
+    EXPECT_EQ(4u, ReadFrame(4).size());
+    EXPECT_EQ("", Status());
+    ExpectWriteButtonEnabled();
+}
+
+TEST_P(PageStatusTest, NoLedsWriteAnEmptyFrameThatSucceeds) {
+    OpenPort();
+    page_->SetLedCount(0);
+    Write();
+    EXPECT_EQ("", Status());
+    EXPECT_TRUE(LineQuiet());
+}
+
+TEST_P(PageStatusTest, TooManyLedsFailWithoutClosingThePort) {
+    OpenPort();
+    page_->SetLedCount(kWs2812MaxLeds + 1);
+    Write();
+    EXPECT_EQ(kWriteFailedText, Status());
+    EXPECT_TRUE(IsSerialPortOpen());
+    EXPECT_TRUE(LineQuiet());
+    ExpectWriteButtonEnabled();
+}
+
+TEST_P(PageStatusTest, UnpluggedAdapterFailsOnceThenReportsTheClosedPort) {
+    OpenPort();
+    page_->SetLedCount(4);
+    Pty().CloseMaster();
+    Write();
+    EXPECT_EQ(kWriteFailedText, Status());
+    EXPECT_FALSE(IsSerialPortOpen());
+    ExpectWriteButtonEnabled();
+
+    Write();
+    EXPECT_EQ(kPortClosedText, Status());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageStatusTest,
+    ::testing::Values(PageCase{"OneForAll", []() -> FormWS2812* { return new TfrmWS2812OneForAll; },
+                               ClickWrite, "btnWrite"},
+                      PageCase{"ManualControl",
+                               []() -> FormWS2812* { return new TfrmWS2812ManualControl; },
+                               ClickWrite, "btnWrite"},
+                      PageCase{"Animations",
+                               []() -> FormWS2812* { return new TfrmWS2812Animations; },
+                               [](FormWS2812* page) { PageFixture::Tick(page); }, nullptr}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+}  // namespace
