@@ -15,7 +15,7 @@ declare -A allowed=(
     [audio]="common log"
     [visualisation]="common"
     [modes]="common"
-    [shell]="common log ledout"
+    [shell]="common log ledout audio"
     [pages]="common log settings ledout audio visualisation modes shell"
     [app]="common log settings ledout audio visualisation modes shell pages"
 )

@@ -21,8 +21,6 @@
 #include "app/JsonCppLicense.h"
 #include "settings/Version.h"
 
-TfrmAbout* frmAbout = nullptr;
-
 namespace {
 
 QLabel* AddLabel(QVBoxLayout* layout, const char* name, const QString& text) {
@@ -36,7 +34,6 @@ QLabel* AddLabel(QVBoxLayout* layout, const char* name, const QString& text) {
 }  // namespace
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
-    frmAbout = this;
     setObjectName("frmAbout");
     setWindowTitle("About");
     executablePath = QCoreApplication::applicationFilePath();
@@ -85,10 +82,6 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnOk);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-}
-
-TfrmAbout::~TfrmAbout() {
-    if (frmAbout == this) frmAbout = nullptr;
 }
 
 void TfrmAbout::OpenExecutableFolder() const {

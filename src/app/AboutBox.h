@@ -10,7 +10,6 @@ class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
-    ~TfrmAbout() override;
 
     // Opens the folder that holds the executable in the desktop's file manager.
     void OpenExecutableFolder() const;
@@ -21,6 +20,3 @@ protected:
 private:
     QString executablePath;
 };
-
-// The one About box while it exists.
-extern TfrmAbout* frmAbout;

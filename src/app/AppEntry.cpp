@@ -20,7 +20,8 @@ void ShowException(const QString& message) {
 }
 
 int RunApplication(QApplication& application) {
-    const std::unique_ptr<AppForms> forms = CreateAppForms();
+    // The platform's sound service is chosen here and handed down to the audio pages.
+    const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend());
 
     // A logout or a kill ends the program like "Exit": the close sequence saves the settings
     // and turns the strip off. quit() also ends a modal dialog's loop and covers a hidden

@@ -11,6 +11,7 @@
 #include "pages/SpectrumAnalyzer.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
+#include "shell/PageHost.h"
 
 AppForms::~AppForms() {
     frmWS2812SpectrumAnalyzer.reset();
@@ -25,17 +26,21 @@ AppForms::~AppForms() {
     frmMain.reset();
 }
 
-std::unique_ptr<AppForms> CreateAppForms() {
+std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio) {
     auto forms = std::make_unique<AppForms>();
-    forms->frmMain = std::make_unique<TfrmMain>();
+    forms->frmMain = std::make_unique<TfrmMain>(forms->serialPort, audio);
     forms->frmSettings = std::make_unique<TfrmSettings>(forms->frmMain.get());
     forms->frmAbout = std::make_unique<TfrmAbout>(forms->frmMain.get());
     forms->frmLog =
         std::make_unique<TfrmLog>(appSettings.logging, LogFilePath(ExecutableBaseName()));
-    forms->frmWS2812ManualControl = std::make_unique<TfrmWS2812ManualControl>();
-    forms->frmWS2812Animations = std::make_unique<TfrmWS2812Animations>();
-    forms->frmWS2812OneForAll = std::make_unique<TfrmWS2812OneForAll>();
-    forms->frmWS2812AudioVisualisation = std::make_unique<TfrmWS2812AudioVisualisation>();
-    forms->frmWS2812SpectrumAnalyzer = std::make_unique<TfrmWS2812SpectrumAnalyzer>();
+    forms->frmMain->AttachForms(forms->frmSettings.get(), forms->frmAbout.get(),
+                                forms->frmLog.get());
+
+    PageHost& host = forms->frmMain->Host();
+    forms->frmWS2812ManualControl = std::make_unique<TfrmWS2812ManualControl>(host);
+    forms->frmWS2812Animations = std::make_unique<TfrmWS2812Animations>(host);
+    forms->frmWS2812OneForAll = std::make_unique<TfrmWS2812OneForAll>(host);
+    forms->frmWS2812AudioVisualisation = std::make_unique<TfrmWS2812AudioVisualisation>(host);
+    forms->frmWS2812SpectrumAnalyzer = std::make_unique<TfrmWS2812SpectrumAnalyzer>(host);
     return forms;
 }

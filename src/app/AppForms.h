@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "audio/AudioBackend.h"
+#include "ledout/SerialPort.h"
+
 class TfrmMain;
 class TfrmAbout;
 class TfrmSettings;
@@ -21,6 +24,8 @@ struct AppForms {
     AppForms(const AppForms&) = delete;
     AppForms& operator=(const AppForms&) = delete;
 
+    // The strip's adapter; the main window opens and closes it, the pages write to it.
+    SerialPort serialPort;
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmSettings> frmSettings;
     std::unique_ptr<TfrmAbout> frmAbout;
@@ -34,5 +39,6 @@ struct AppForms {
 
 // Creates the forms in the program's fixed order. The main window comes first and is complete
 // (settings loaded) before any other form exists; each LED-mode page docks itself as a tab
-// while it is created, so the tab order is the creation order.
-std::unique_ptr<AppForms> CreateAppForms();
+// while it is created, so the tab order is the creation order. The audio pages capture
+// through `audio`.
+std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio);

@@ -5,6 +5,8 @@
 #include <QSlider>
 #include <algorithm>
 
+#include "shell/NamedWidget.h"
+
 using namespace AudioSliderRange;
 
 QString GainValueText(int position) {
@@ -31,54 +33,47 @@ AudioSlidersFrame::AudioSlidersFrame(QWidget* owner) : QWidget(owner) {}
 namespace {
 
 QSlider* NewSlider(QWidget* parent, const char* name, int minimum, int maximum, int tickStep) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
+    auto* slider = MakeNamed<QSlider>(name, parent, Qt::Horizontal);
     slider->setRange(minimum, maximum);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(tickStep);
     return slider;
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 }  // namespace
 
 void AudioSlidersFrame::AddSliderRows(QGridLayout* grid, int row, const char* meterFloorFormat) {
-    lblGain = NewLabel(this, "lblGain", "Gain");
+    lblGain = MakeNamed<QLabel>("lblGain", this, "Gain");
     trbarGain = NewSlider(this, "trbarGain", kGainMin, kGainMax, 10);
-    lblGainValue = NewLabel(this, "lblGainValue");
+    lblGainValue = MakeNamed<QLabel>("lblGainValue", this);
 
-    lblMaxBrightness = NewLabel(
-        this, "lblMaxBrightness",
+    lblMaxBrightness = MakeNamed<QLabel>(
+        "lblMaxBrightness", this,
         QString::asprintf("Max brightness (%d-%d, caps per-channel value to limit current draw)",
                           kBrightnessMin, kBrightnessMax));
     trbarMaxBrightness = NewSlider(this, "trbarMaxBrightness", kBrightnessMin, kBrightnessMax, 25);
-    lblMaxBrightnessValue = NewLabel(this, "lblMaxBrightnessValue");
+    lblMaxBrightnessValue = MakeNamed<QLabel>("lblMaxBrightnessValue", this);
 
     // Linux timers are fine-grained; what limits the rate is how busy the system is.
-    lblUpdateInterval = NewLabel(
-        this, "lblUpdateInterval",
+    lblUpdateInterval = MakeNamed<QLabel>(
+        "lblUpdateInterval", this,
         QString::asprintf(
             "Update interval (%d-%d ms; actual rate is limited by the system's timer resolution)",
             kIntervalMin, kIntervalMax));
     trbarUpdateInterval = NewSlider(this, "trbarUpdateInterval", kIntervalMin, kIntervalMax, 5);
-    lblUpdateIntervalValue = NewLabel(this, "lblUpdateIntervalValue");
+    lblUpdateIntervalValue = MakeNamed<QLabel>("lblUpdateIntervalValue", this);
 
-    lblMeterFloor =
-        NewLabel(this, "lblMeterFloor", QString::asprintf(meterFloorFormat, kFloorMin, kFloorMax));
+    lblMeterFloor = MakeNamed<QLabel>("lblMeterFloor", this,
+                                      QString::asprintf(meterFloorFormat, kFloorMin, kFloorMax));
     trbarMeterFloor = NewSlider(this, "trbarMeterFloor", kFloorMin, kFloorMax, 10);
-    lblMeterFloorValue = NewLabel(this, "lblMeterFloorValue");
+    lblMeterFloorValue = MakeNamed<QLabel>("lblMeterFloorValue", this);
 
-    lblSmoothing =
-        NewLabel(this, "lblSmoothing",
-                 QString::asprintf("Smoothing (%d-%d%%; higher = smoother but slower to rise/fall)",
-                                   kSmoothingMin, kSmoothingMax));
+    lblSmoothing = MakeNamed<QLabel>(
+        "lblSmoothing", this,
+        QString::asprintf("Smoothing (%d-%d%%; higher = smoother but slower to rise/fall)",
+                          kSmoothingMin, kSmoothingMax));
     trbarSmoothing = NewSlider(this, "trbarSmoothing", kSmoothingMin, kSmoothingMax, 10);
-    lblSmoothingValue = NewLabel(this, "lblSmoothingValue");
+    lblSmoothingValue = MakeNamed<QLabel>("lblSmoothingValue", this);
 
     const struct {
         QLabel* caption;

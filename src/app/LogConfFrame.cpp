@@ -11,25 +11,18 @@
 
 #include "app/FontApply.h"
 #include "common/StrToIntDef.h"
+#include "shell/NamedWidget.h"
 
 namespace {
 
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto* label = MakeNamed<QLabel>(name, parent, text);
     label->setWordWrap(true);
     return label;
 }
 
 QComboBox* NewComboBox(QWidget* parent, const char* name, bool editable, const QStringList& items) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    auto* box = MakeNamed<QComboBox>(name, parent);
     box->setEditable(editable);
     // Typed text stays in the edit field; it must not become a list item of its own.
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -42,8 +35,8 @@ QComboBox* NewComboBox(QWidget* parent, const char* name, bool editable, const Q
 TfraLogConf::TfraLogConf(QWidget* owner, LogConf* conf) : QWidget(owner), conf(conf) {
     setObjectName("fraLogConf");
 
-    chbLogToFile = NewCheckBox(this, "chbLogToFile", "Log to file");
-    chbLogFlush = NewCheckBox(this, "chbLogFlush", "Flush log file on each line added");
+    chbLogToFile = MakeNamed<QCheckBox>("chbLogToFile", this, "Log to file");
+    chbLogFlush = MakeNamed<QCheckBox>("chbLogFlush", this, "Flush log file on each line added");
     lblLogMaxFileSize =
         NewLabel(this, "lblLogMaxFileSize",
                  "Log file size limit (0 = no limit); file would be reset/rotated when exceeded");
@@ -52,7 +45,7 @@ TfraLogConf::TfraLogConf(QWidget* owner, LogConf* conf) : QWidget(owner), conf(c
     lblLogRotate =
         NewLabel(this, "lblLogRotate", "Number of old log files to keep (\"logrotate\")");
     cbLogRotate = NewComboBox(this, "cbLogRotate", false, {"0", "1", "2", "3", "4", "5"});
-    chbLogTimestamps = NewCheckBox(this, "chbLogTimestamps", "Add timestamps");
+    chbLogTimestamps = MakeNamed<QCheckBox>("chbLogTimestamps", this, "Add timestamps");
     lblUiCapacity = NewLabel(this, "lblUiCapacity", "Visible (buffered) log lines in log window:");
     cmbMaxUiLogLines = NewComboBox(this, "cmbMaxUiLogLines", false,
                                    {"100", "200", "500", "1000", "2000", "5000", "10000"});
@@ -65,7 +58,7 @@ TfraLogConf::TfraLogConf(QWidget* owner, LogConf* conf) : QWidget(owner), conf(c
     btnLoggingConsoleFontSelect->setAutoDefault(false);
     btnLoggingConsoleFontSelect->setMaximumWidth(40);
     chbLogShowWindowAtStartup =
-        NewCheckBox(this, "chbLogShowWindowAtStartup", "Show log window at startup");
+        MakeNamed<QCheckBox>("chbLogShowWindowAtStartup", this, "Show log window at startup");
 
     fontDialog = new QFontDialog(this);
     fontDialog->setObjectName("fontDialog");

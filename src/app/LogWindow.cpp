@@ -51,17 +51,13 @@ bool IsHtmlName(const QString& path) {
 
 }  // namespace
 
-TfrmLog* frmLog = nullptr;
-
 TfrmLog::TfrmLog(LogConf& settings, std::string logFilePath, QWidget* parent)
     : QWidget(parent, Qt::Window), settings(settings), logFilePath(std::move(logFilePath)) {
-    frmLog = this;
     CreateComponents();
 }
 
 TfrmLog::~TfrmLog() {
     DetachFromLog();
-    if (frmLog == this) frmLog = nullptr;
 }
 
 void TfrmLog::CreateComponents() {

@@ -101,6 +101,3 @@ private:
     QTimer* tmrUpdate = nullptr;
     QMenu* pmenuRichEdit = nullptr;
 };
-
-// The program's log window while it exists (the one created last).
-extern TfrmLog* frmLog;

@@ -29,17 +29,13 @@
 #include "app/TrayIcon.h"
 #include "common/Ws2812Color.h"
 #include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "ledout/Ws2812.h"
 #include "log/Log.h"
-#include "pages/AudioVisualisation.h"
-#include "pages/SpectrumAnalyzer.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "shell/FormWS2812.h"
-#include "shell/Shell.h"
-#include "shell/TabManager.h"
-
-TfrmMain* frmMain = nullptr;
+#include "shell/PageHost.h"
 
 namespace {
 
@@ -62,9 +58,8 @@ QString Format(const char* format, const std::string& name) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-    frmMain = this;
-    serialOpenAttempted = false;
+TfrmMain::TfrmMain(SerialPort& port, AudioBackend audio, QWidget* parent)
+    : QMainWindow(parent), serialPort(port), audio(audio) {
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
@@ -81,11 +76,13 @@ void TfrmMain::CreateTrayIcon() {
 }
 
 TfrmMain::~TfrmMain() {
-    // The pages and the status-text helper must not reach into a window that is gone.
-    if (tabManager.PageControl() == pages) tabManager.SetPageControl(nullptr);
-    SetStatusBar(nullptr);
-    if (frmMain == this) frmMain = nullptr;
     CLog::Release();
+}
+
+void TfrmMain::AttachForms(TfrmSettings* settings, TfrmAbout* about, TfrmLog* log) {
+    frmSettings = settings;
+    frmAbout = about;
+    frmLog = log;
 }
 
 void TfrmMain::CreateComponents() {
@@ -131,11 +128,10 @@ void TfrmMain::CreateComponents() {
     pages->setObjectName("pages");
     clientLayout->addWidget(pages, 1);
     setCentralWidget(client);
-    tabManager.SetPageControl(pages);
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    SetStatusBar(statusBar());
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), serialPort, audio);
 
     tmrSerialReinit = new QTimer(this);
     tmrSerialReinit->setObjectName("tmrSerialReinit");
@@ -165,7 +161,7 @@ void TfrmMain::CreateMenus() {
     connect(actShowSettings, &QAction::triggered, this, [this] { actShowSettingsExecute(); });
     actShowLog = new QAction("Log", actionList);
     actShowLog->setObjectName("actShowLog");
-    connect(actShowLog, &QAction::triggered, this, [] {
+    connect(actShowLog, &QAction::triggered, this, [this] {
         if (frmLog != nullptr) frmLog->ShowAndRaise();
     });
 
@@ -285,10 +281,7 @@ void TfrmMain::tmrStartupTimer() {
 
     if (appSettings.serialPort.openAtStartup) OpenSerialPort();
 
-    if (appSettings.audioVisualisation.autoStart && frmWS2812AudioVisualisation != nullptr)
-        frmWS2812AudioVisualisation->StartMeter();
-    if (appSettings.spectrumAnalyzer.autoStart && frmWS2812SpectrumAnalyzer != nullptr)
-        frmWS2812SpectrumAnalyzer->StartAnalyzer();
+    for (FormWS2812* page : Pages()) page->StartIfSetToStartByItself();
 
     UpdateLedCount();
 
@@ -300,8 +293,7 @@ void TfrmMain::tmrStartupTimer() {
 void TfrmMain::OpenSerialPort() {
     serialOpenAttempted = true;
     const Settings::SerialPort& port = appSettings.serialPort;
-    const int result = ComPort::Open(serialPortHandle, ComPort::DevicePath(port.name), port.baud);
-    if (result == 0) {
+    if (serialPort.Open(ComPort::DevicePath(port.name), port.baud) == LedResult::kOk) {
         ShowSerialPortState(QString::asprintf("%s opened, %u bps", port.name.c_str(),
                                               static_cast<unsigned>(port.baud)),
                             false);
@@ -316,17 +308,21 @@ void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
 }
 
 void TfrmMain::tmrSerialReinitTimer() {
-    if (serialOpenAttempted && appSettings.serialPort.autoReinit && !IsSerialPortOpen()) {
+    if (serialOpenAttempted && appSettings.serialPort.autoReinit && !serialPort.IsOpen()) {
         OpenSerialPort();
     }
 }
 
-void TfrmMain::UpdateLedCount() {
-    for (QWidget* form : tabManager.Forms()) {
-        if (auto* page = qobject_cast<FormWS2812*>(form)) {
-            page->SetLedCount(appSettings.ws2812.ledCount);
-        }
+std::vector<FormWS2812*> TfrmMain::Pages() const {
+    std::vector<FormWS2812*> docked;
+    for (QWidget* form : pageHost->Tabs().Forms()) {
+        if (auto* page = qobject_cast<FormWS2812*>(form)) docked.push_back(page);
     }
+    return docked;
+}
+
+void TfrmMain::UpdateLedCount() {
+    for (FormWS2812* page : Pages()) page->SetLedCount(appSettings.ws2812.ledCount);
 }
 
 void TfrmMain::actShowSettingsExecute() {
@@ -349,8 +345,7 @@ void TfrmMain::actShowSettingsExecute() {
         frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
         if (frmLog->isVisible()) frmLog->RefreshFromSettings();
     }
-    if (frmWS2812AudioVisualisation != nullptr) frmWS2812AudioVisualisation->ApplyMeterSettings();
-    if (frmWS2812SpectrumAnalyzer != nullptr) frmWS2812SpectrumAnalyzer->ApplySpectrumSettings();
+    for (FormWS2812* page : Pages()) page->ApplySettings();
     btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
     if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
                                 appSettings.serialPort.baud != previousBaud)) {
@@ -407,11 +402,11 @@ void TfrmMain::FormCloseQuery() {
     EnsureParentFolder(settingsFile);
     appSettings.Write(settingsFile);
 
-    if (appSettings.ws2812.turnOffOnClose && IsSerialPortOpen()) {
+    if (appSettings.ws2812.turnOffOnClose && serialPort.IsOpen()) {
         const std::vector<Ws2812Color> black(appSettings.ws2812.ledCount);
-        Ws2812Write(black);
+        Ws2812Write(serialPort, black);
     }
-    ComPort::Close(serialPortHandle);
+    serialPort.Close();
     // The program ends with the main window, even while it was hidden in the tray and other
     // windows (the log) are still open.
     QCoreApplication::quit();

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
+
+#include "audio/AudioBackend.h"
 
 class QAction;
 class QLabel;
@@ -10,6 +16,12 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class FormWS2812;
+class PageHost;
+class SerialPort;
+class TfrmAbout;
+class TfrmLog;
+class TfrmSettings;
 class TrayIcon;
 
 // The program's main window: hosts the LED-mode pages as tabs, owns the serial port button and
@@ -18,10 +30,16 @@ class TrayIcon;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the settings file and applies the window geometry and the logging settings.
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // Loads the settings file and applies the window geometry and the logging settings. The
+    // window opens and closes `port`; its pages write to it and capture through `audio`.
+    TfrmMain(SerialPort& port, AudioBackend audio, QWidget* parent = nullptr);
     // Releases the process-wide log.
     ~TfrmMain() override;
+
+    // What the pages get from this window; each page docks itself through it.
+    PageHost& Host() { return *pageHost; }
+    // The dialogs and the log window, created after this window; any of them may be null.
+    void AttachForms(TfrmSettings* settings, TfrmAbout* about, TfrmLog* log);
 
     // Re-opens the configured port and shows the outcome in lblSerialPortState.
     void OpenSerialPort();
@@ -60,6 +78,8 @@ private:
     void RememberShownInNormalState();
     void ShowSerialPortState(const QString& text, bool failed);
     void actShowAboutExecute();
+    // The docked LED-mode pages in tab order.
+    std::vector<FormWS2812*> Pages() const;
 
     bool serialOpenAttempted = false;
     bool closeSequenceDone = false;
@@ -83,7 +103,12 @@ private:
 
     QPalette normalLabelPalette;
     QPalette failedLabelPalette;
-};
 
-// The one main window while it exists (created first, before any other form).
-extern TfrmMain* frmMain;
+    SerialPort& serialPort;
+    AudioBackend audio;
+    std::unique_ptr<PageHost> pageHost;
+    // Guarded: a form may go before the main window does.
+    QPointer<TfrmSettings> frmSettings;
+    QPointer<TfrmAbout> frmAbout;
+    QPointer<TfrmLog> frmLog;
+};

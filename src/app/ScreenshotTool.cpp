@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         appSettings.audioVisualisation.autoStart = true;
         appSettings.spectrumAnalyzer.autoStart = true;
         appSettings.ws2812.ledCount = 64;  // eight spectrum bands
-        const auto forms = CreateAppForms();
+        const auto forms = CreateAppForms(PlatformAudioBackend());
         forms->frmMain->show();
         forms->frmMain->tmrStartupTimer();
 

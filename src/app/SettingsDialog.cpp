@@ -20,24 +20,13 @@
 #include "common/StrToIntDef.h"
 #include "ledout/PortList.h"
 #include "log/Log.h"
+#include "shell/NamedWidget.h"
 
 namespace {
 
 constexpr int kClientWidth = 499;
 constexpr int kClientHeight = 505;
 constexpr int kMaxLedCount = 1024;
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption) {
     auto* page = new QWidget(pages);
@@ -59,13 +48,10 @@ const char* EnabledText(bool enabled) {
 
 }  // namespace
 
-TfrmSettings* frmSettings = nullptr;
-
 TfrmSettings::TfrmSettings(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       askYesNo(&TfrmSettings::AskWithMessageBox) {
-    frmSettings = this;
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setFixedSize(kClientWidth, kClientHeight);
@@ -110,16 +96,13 @@ TfrmSettings::TfrmSettings(QWidget* owner)
     connect(chbAlwaysOnTop, &QCheckBox::clicked, this, &TfrmSettings::chbAlwaysOnTopClick);
 }
 
-TfrmSettings::~TfrmSettings() {
-    if (frmSettings == this) frmSettings = nullptr;
-}
-
 QWidget* TfrmSettings::CreateGeneralPage() {
     QWidget* page = NewPage(pages, "tsGeneral", "General");
-    chbAlwaysOnTop = NewCheckBox(page, "chbAlwaysOnTop", "Window always on top");
+    chbAlwaysOnTop = MakeNamed<QCheckBox>("chbAlwaysOnTop", page, "Window always on top");
     chbStartMinimizedToTray =
-        NewCheckBox(page, "chbStartMinimizedToTray", "Start minimized to tray");
-    chbAutostart = NewCheckBox(page, "chbAutostart", "Run automatically at login (autostart)");
+        MakeNamed<QCheckBox>("chbStartMinimizedToTray", page, "Start minimized to tray");
+    chbAutostart =
+        MakeNamed<QCheckBox>("chbAutostart", page, "Run automatically at login (autostart)");
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(chbAlwaysOnTop);
@@ -131,28 +114,29 @@ QWidget* TfrmSettings::CreateGeneralPage() {
 
 QWidget* TfrmSettings::CreateSerialPortPage() {
     QWidget* page = NewPage(pages, "tsSerialPort", "Serial Port / WS2812");
-    chbSerialPortOpenAtStartup = NewCheckBox(page, "chbSerialPortOpenAtStartup", "Open at startup");
-    chbSerialPortAutoReinit = NewCheckBox(page, "chbSerialPortAutoReinit", "Auto reinit");
+    chbSerialPortOpenAtStartup =
+        MakeNamed<QCheckBox>("chbSerialPortOpenAtStartup", page, "Open at startup");
+    chbSerialPortAutoReinit = MakeNamed<QCheckBox>("chbSerialPortAutoReinit", page, "Auto reinit");
 
-    lblSerialPortName = NewLabel(page, "lblSerialPortName", "Name");
+    lblSerialPortName = MakeNamed<QLabel>("lblSerialPortName", page, "Name");
     cbSerialPorts = new QComboBox(page);
     cbSerialPorts->setObjectName("cbSerialPorts");
     cbSerialPorts->setEditable(true);
     cbSerialPorts->setInsertPolicy(QComboBox::NoInsert);
 
-    lblSerialPortBaudrate = NewLabel(page, "lblSerialPortBaudrate", "Baudrate");
+    lblSerialPortBaudrate = MakeNamed<QLabel>("lblSerialPortBaudrate", page, "Baudrate");
     edSerialPortBaudrate = new QLineEdit(page);
     edSerialPortBaudrate->setObjectName("edSerialPortBaudrate");
 
-    lblLedCount = NewLabel(page, "lblLedCount", "LED count");
+    lblLedCount = MakeNamed<QLabel>("lblLedCount", page, "LED count");
     cbLedCount = new QComboBox(page);
     cbLedCount->setObjectName("cbLedCount");
     cbLedCount->setEditable(true);
     cbLedCount->setInsertPolicy(QComboBox::NoInsert);
     cbLedCount->addItems({"1", "2", "3", "4", "8", "16", "24", "32", "40", "48", "56", "64"});
 
-    chbTurnOffOnClose =
-        NewCheckBox(page, "chbTurnOffOnClose", "Turn off LEDs when the application closes");
+    chbTurnOffOnClose = MakeNamed<QCheckBox>("chbTurnOffOnClose", page,
+                                             "Turn off LEDs when the application closes");
 
     for (QWidget* field :
          {static_cast<QWidget*>(cbSerialPorts), static_cast<QWidget*>(edSerialPortBaudrate),
@@ -240,7 +224,8 @@ void TfrmSettings::CheckAutostartRegistration() {
 }
 
 void TfrmSettings::FillSerialPortList() {
-    if (ComPort::EnumeratePorts() != 0) CLog::Instance().Print("Error enumerating ports\n");
+    if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
+        CLog::Instance().Print("Error enumerating ports\n");
     cbSerialPorts->clear();
     for (const ComPort::S_COM_PORT& port : comPorts) {
         cbSerialPorts->addItem(QString::fromStdString(port.name));

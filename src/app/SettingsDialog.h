@@ -29,7 +29,6 @@ public:
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
     explicit TfrmSettings(QWidget* owner = nullptr);
-    ~TfrmSettings() override;
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -87,6 +86,3 @@ private:
     TfraAudioVisualisationConf* fraAudioVisualisationConf = nullptr;
     TfraSpectrumAnalyzerConf* fraSpectrumAnalyzerConf = nullptr;
 };
-
-// The one settings dialog while it exists.
-extern TfrmSettings* frmSettings;

@@ -2,10 +2,13 @@
 
 #include <mutex>
 
-// A lock owned by one object; created with it and destroyed with it.
+// A lock owned by one object; created with it and destroyed with it. std::mutex has a
+// constexpr constructor and a destructor that does nothing, so a global Mutex is ready during
+// static initialisation, before any code of the program runs, and code that runs during static
+// destruction (a late log line) can still take it.
 class Mutex {
 public:
-    Mutex() = default;
+    constexpr Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
@@ -16,21 +19,8 @@ private:
     std::mutex mutex_;
 };
 
-// A process-wide lock. std::mutex has a constexpr constructor, so a global StaticMutex is
-// ready during static initialisation, before any code of the program runs, and its destructor
-// does nothing, so code that runs during static destruction (a late log line) can still take it.
-class StaticMutex {
-public:
-    constexpr StaticMutex() = default;
-    StaticMutex(const StaticMutex&) = delete;
-    StaticMutex& operator=(const StaticMutex&) = delete;
-
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-};
+// The process-wide lock (the log's) is the same class.
+using StaticMutex = Mutex;
 
 template <typename LockType>
 class ScopedLock {

@@ -5,6 +5,13 @@
 
 namespace ComPort {
 
+// The outcome of a port enumeration, in the numbers the program has always used.
+enum class PortListResult : int {
+    kOk = 0,            // the list was read (it may be empty)
+    kOutOfMemory = -1,  // the list is empty
+    kCannotRead = 2,    // the tty class folder cannot be read; the list is empty
+};
+
 // One serial port found on the machine.
 struct S_COM_PORT {
     std::string name;         // device name as the user selects it, e.g. "ttyUSB0"
@@ -14,10 +21,8 @@ struct S_COM_PORT {
 };
 
 // Refills comPorts with the serial ports that have a real device behind them, sorted by name
-// (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10). Returns 0 when the
-// tty class folder was read (the list may be empty), 2 when it cannot be read and -1 when
-// memory ran out; on failure the list is empty. Logs nothing.
-int EnumeratePorts();
+// (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10). Logs nothing.
+PortListResult EnumeratePorts();
 
 // The sysfs mount the enumeration reads, "/sys" unless changed (tests point it at a fake tree
 // holding class/tty and the device folders it links to).

@@ -1,9 +1,7 @@
 #include "ledout/Ws2812.h"
 
-#include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "log/Log.h"
-
-ComPort::Handle serialPortHandle = ComPort::kInvalidHandle;
 
 // Index bits x2 x1 x0, x2 sent first. Data bits 1, 4 and 7 are always 1 and bits 2 and 5
 // always 0, so after the start bit every WS2812 bit reads high, x, low on the inverted line;
@@ -17,18 +15,18 @@ void Ws2812EncodeLed(std::uint8_t red, std::uint8_t green, std::uint8_t blue, st
     }
 }
 
-int Ws2812Write(const std::vector<Ws2812Color>& frame) {
-    if (!IsSerialPortOpen()) {
+LedResult Ws2812Write(SerialPort& port, const std::vector<Ws2812Color>& frame) {
+    if (!port.IsOpen()) {
         CLog::Instance().Print("WS2812: Cannot write: serial port is not opened\n");
-        return -1;
+        return LedResult::kNotWritten;
     }
     if (frame.size() > kWs2812MaxLeds) {
         CLog::Instance().Print("WS2812: Cannot write: number of LEDs exceeds limit\n");
-        return -1;
+        return LedResult::kNotWritten;
     }
     if (frame.empty()) {
         CLog::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
-        return 0;
+        return LedResult::kOk;
     }
 
     std::vector<std::uint8_t> buffer(frame.size() * kWs2812BytesPerLed);
@@ -37,10 +35,10 @@ int Ws2812Write(const std::vector<Ws2812Color>& frame) {
     }
 
     // The strip latches during the pause after the frame, so the bytes must leave as one block.
-    if (ComPort::Write(serialPortHandle, buffer.data(), buffer.size()) == 0) {
+    if (port.Write(buffer.data(), buffer.size()) != LedResult::kOk) {
         CLog::Instance().Print("WS2812: UART write failed, closing port\n");
-        ComPort::Close(serialPortHandle);
-        return -1;
+        port.Close();
+        return LedResult::kNotWritten;
     }
-    return 0;
+    return LedResult::kOk;
 }

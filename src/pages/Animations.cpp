@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 #include "modes/AnimationSteps.h"
-#include "shell/Shell.h"
-#include "shell/TabManager.h"
+#include "shell/PageHost.h"
 #include "shell/WriteStatus.h"
 
 namespace {
@@ -22,10 +21,7 @@ enum AnimationType : int {
 
 }  // namespace
 
-TfrmWS2812Animations::TfrmWS2812Animations(QWidget* parent) : FormWS2812(parent) {
-    setWindowTitle("Animations");
-    tabManager.AddForm(this);
-
+TfrmWS2812Animations::TfrmWS2812Animations(PageHost& host) : FormWS2812(host, "Animations") {
     lblType = new QLabel("Type", this);
     lblType->setObjectName("lblType");
     cbType = new QComboBox(this);
@@ -80,7 +76,7 @@ void TfrmWS2812Animations::btnStopClick() {
 }
 
 void TfrmWS2812Animations::tmrWriteTimer() {
-    if (!CheckPortOpenForWrite()) return;
+    if (!CheckPortOpenForWrite(host)) return;
 
     Ws2812Frame frame(ledCount);
     int periodMs = tmrWrite->interval();
@@ -94,7 +90,7 @@ void TfrmWS2812Animations::tmrWriteTimer() {
         if (running) tmrWrite->start();
     }
 
-    WriteFrameAndReport(frame);
+    WriteFrameAndReport(host, frame);
 }
 
 void TfrmWS2812Animations::StepSelectedAnimation(Ws2812Frame& frame, int& periodMs) {
@@ -109,7 +105,7 @@ void TfrmWS2812Animations::StepSelectedAnimation(Ws2812Frame& frame, int& period
             StepAllRandomHalfOff(animationState.random, frame, periodMs);
             break;
         default:
-            SetStatusText("Unhandled animation type!");
+            host.SetStatusText("Unhandled animation type!");
             break;
     }
 }

@@ -14,7 +14,7 @@ class QTimer;
 class TfrmWS2812Animations : public FormWS2812 {
     Q_OBJECT
 public:
-    explicit TfrmWS2812Animations(QWidget* parent = nullptr);
+    explicit TfrmWS2812Animations(PageHost& host);
 
     void SetLedCount(std::uint32_t count) override;
 

@@ -10,41 +10,31 @@
 #include <QVBoxLayout>
 
 #include "pages/PreviewImage.h"
-
-namespace {
-
-template <typename Widget, typename... Args>
-Widget* Make(const char* name, QWidget* parent, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+#include "shell/NamedWidget.h"
 
 AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCaption,
                                           const QString& stopCaption) {
     AudioPageControls c;
-    c.lblDevice = Make<QLabel>("lblDevice", page, "Device");
-    c.cbSource = Make<QComboBox>("cbSource", page);
+    c.lblDevice = MakeNamed<QLabel>("lblDevice", page, "Device");
+    c.cbSource = MakeNamed<QComboBox>("cbSource", page);
     c.cbSource->addItems({"Output (loopback)", "Input (microphone)"});
-    c.cbAudioDevice = Make<QComboBox>("cbAudioDevice", page);
+    c.cbAudioDevice = MakeNamed<QComboBox>("cbAudioDevice", page);
     c.cbAudioDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c.cbAudioDevice->setMinimumContentsLength(24);
-    c.btnRefreshDevices = Make<QPushButton>("btnRefreshDevices", page, "Refresh list");
-    c.btnStart = Make<QPushButton>("btnStart", page, startCaption);
-    c.btnStop = Make<QPushButton>("btnStop", page, stopCaption);
+    c.btnRefreshDevices = MakeNamed<QPushButton>("btnRefreshDevices", page, "Refresh list");
+    c.btnStart = MakeNamed<QPushButton>("btnStart", page, startCaption);
+    c.btnStop = MakeNamed<QPushButton>("btnStop", page, stopCaption);
     c.btnStop->setEnabled(false);
-    c.lblGain = Make<QLabel>("lblGain", page, "Gain");
-    c.lblGainValue = Make<QLabel>("lblGainValue", page, "1.0x");
-    c.trbarGain = Make<QSlider>("trbarGain", page, Qt::Horizontal);
+    c.lblGain = MakeNamed<QLabel>("lblGain", page, "Gain");
+    c.lblGainValue = MakeNamed<QLabel>("lblGainValue", page, "1.0x");
+    c.trbarGain = MakeNamed<QSlider>("trbarGain", page, Qt::Horizontal);
     c.trbarGain->setRange(1, 50);
     c.trbarGain->setTickInterval(10);
     c.trbarGain->setTickPosition(QSlider::TicksBothSides);
-    c.image = Make<PreviewImage>("image", page);
+    c.image = MakeNamed<PreviewImage>("image", page);
 
-    c.tmrWrite = Make<QTimer>("tmrWrite", page);
-    c.tmrStartup = Make<QTimer>("tmrStartup", page);
+    c.tmrWrite = MakeNamed<QTimer>("tmrWrite", page);
+    c.tmrStartup = MakeNamed<QTimer>("tmrStartup", page);
     c.tmrStartup->setSingleShot(true);
     c.tmrStartup->start(100);
 

@@ -16,7 +16,8 @@
 #include "pages/ColorGridDelegate.h"
 #include "settings/Settings.h"
 #include "shell/BtnController.h"
-#include "shell/TabManager.h"
+#include "shell/NamedWidget.h"
+#include "shell/PageHost.h"
 #include "shell/WriteStatus.h"
 
 namespace {
@@ -55,18 +56,10 @@ bool IsTypingKey(const QKeyEvent* event) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 }  // namespace
 
-TfrmWS2812ManualControl::TfrmWS2812ManualControl(QWidget* parent) : FormWS2812(parent) {
-    setWindowTitle("Manual control");
-    tabManager.AddForm(this);
-
+TfrmWS2812ManualControl::TfrmWS2812ManualControl(PageHost& host)
+    : FormWS2812(host, "Manual control") {
     grid = new ColorGrid(this);
     grid->setObjectName("grid");
     grid->setColumnCount(kManualColumnCount);
@@ -93,15 +86,15 @@ TfrmWS2812ManualControl::TfrmWS2812ManualControl(QWidget* parent) : FormWS2812(p
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName("pnlBottom");
-    btnWrite = MakeButton("btnWrite", "Write", pnlBottom);
+    btnWrite = MakeNamed<QPushButton>("btnWrite", pnlBottom, "Write");
     chbManualControlApplyImmediately =
         new QCheckBox("Write immediately after value is changed", pnlBottom);
     chbManualControlApplyImmediately->setObjectName("chbManualControlApplyImmediately");
     chbWritePeriodically = new QCheckBox("Write periodically", pnlBottom);
     chbWritePeriodically->setObjectName("chbWritePeriodically");
     chbWritePeriodically->setChecked(false);
-    btnClearAll = MakeButton("btnClearAll", "Clear all", pnlBottom);
-    btnClearLed = MakeButton("btnClearLed", "Clear row", pnlBottom);
+    btnClearAll = MakeNamed<QPushButton>("btnClearAll", pnlBottom, "Clear all");
+    btnClearLed = MakeNamed<QPushButton>("btnClearLed", pnlBottom, "Clear row");
 
     auto* bottom = new QHBoxLayout(pnlBottom);
     bottom->addWidget(btnWrite);
@@ -189,8 +182,8 @@ void TfrmWS2812ManualControl::tmrWriteTimer() {
 
 void TfrmWS2812ManualControl::WriteFrame() {
     BtnController busy(btnWrite);
-    if (!CheckPortOpenForWrite()) return;
-    WriteFrameAndReport(Colours());
+    if (!CheckPortOpenForWrite(host)) return;
+    WriteFrameAndReport(host, Colours());
 }
 
 bool TfrmWS2812ManualControl::EditorOpen() const {

@@ -19,7 +19,7 @@ class QTimer;
 class TfrmWS2812ManualControl : public FormWS2812 {
     Q_OBJECT
 public:
-    explicit TfrmWS2812ManualControl(QWidget* parent = nullptr);
+    explicit TfrmWS2812ManualControl(PageHost& host);
 
     void SetLedCount(std::uint32_t count) override;
 

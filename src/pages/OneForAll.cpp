@@ -11,14 +11,14 @@
 
 #include "modes/UniformFrame.h"
 #include "shell/BtnController.h"
-#include "shell/TabManager.h"
+#include "shell/NamedWidget.h"
+#include "shell/PageHost.h"
 #include "shell/WriteStatus.h"
 
 namespace {
 
 QSlider* MakeChannelSlider(const char* name, QWidget* parent) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
+    auto* slider = MakeNamed<QSlider>(name, parent, Qt::Horizontal);
     slider->setRange(0, 255);
     slider->setValue(0);
     slider->setTickInterval(10);
@@ -26,22 +26,13 @@ QSlider* MakeChannelSlider(const char* name, QWidget* parent) {
     return slider;
 }
 
-QLabel* MakeLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    return label;
-}
-
 }  // namespace
 
-TfrmWS2812OneForAll::TfrmWS2812OneForAll(QWidget* parent) : FormWS2812(parent) {
-    setWindowTitle("One for all");
-    tabManager.AddForm(this);
-
-    lblDescription = MakeLabel("lblDescription", "Set same RGB values for all LEDs", this);
-    lblRed = MakeLabel("lblRed", "Red", this);
-    lblGreen = MakeLabel("lblGreen", "Green", this);
-    lblBlue = MakeLabel("lblBlue", "Blue", this);
+TfrmWS2812OneForAll::TfrmWS2812OneForAll(PageHost& host) : FormWS2812(host, "One for all") {
+    lblDescription = MakeNamed<QLabel>("lblDescription", this, "Set same RGB values for all LEDs");
+    lblRed = MakeNamed<QLabel>("lblRed", this, "Red");
+    lblGreen = MakeNamed<QLabel>("lblGreen", this, "Green");
+    lblBlue = MakeNamed<QLabel>("lblBlue", this, "Blue");
     trbarRed = MakeChannelSlider("trbarRed", this);
     trbarGreen = MakeChannelSlider("trbarGreen", this);
     trbarBlue = MakeChannelSlider("trbarBlue", this);
@@ -107,11 +98,11 @@ void TfrmWS2812OneForAll::tmrWriteTimer() {
 
 void TfrmWS2812OneForAll::WriteFrame() {
     BtnController busy(btnWrite);
-    if (!CheckPortOpenForWrite()) return;
+    if (!CheckPortOpenForWrite(host)) return;
 
     Ws2812Color colour;
     colour.r = static_cast<std::uint8_t>(trbarRed->value());
     colour.g = static_cast<std::uint8_t>(trbarGreen->value());
     colour.b = static_cast<std::uint8_t>(trbarBlue->value());
-    WriteFrameAndReport(BuildUniformFrame(ledCount, colour));
+    WriteFrameAndReport(host, BuildUniformFrame(ledCount, colour));
 }

@@ -15,7 +15,7 @@ class QWidget;
 class TfrmWS2812OneForAll : public FormWS2812 {
     Q_OBJECT
 public:
-    explicit TfrmWS2812OneForAll(QWidget* parent = nullptr);
+    explicit TfrmWS2812OneForAll(PageHost& host);
 
     void SetLedCount(std::uint32_t count) override;
 

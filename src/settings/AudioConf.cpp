@@ -15,14 +15,9 @@ void LimitGain(float& gain) {
 
 }  // namespace
 
-void AudioVisualisationConf::FromJson(const Json::Value& value) {
-    if (!value.isObject()) {
-        return;
-    }
+void AudioCaptureConf::SharedFromJson(const Json::Value& value) {
     ReadJsonFloat(value, "gain", gain);
     LimitGain(gain);
-    ReadJsonBool(value, "stereoSeparate", stereoSeparate);
-    ReadJsonUIntInRange(value, "stereoDirection", stereoDirection, 0, 2);
     ReadJsonBool(value, "autoStart", autoStart);
     ReadJsonUIntInRange(value, "maxBrightness", maxBrightness, 2, 255);
     ReadJsonUIntInRange(value, "updateIntervalMs", updateIntervalMs, 15, 100);
@@ -33,11 +28,8 @@ void AudioVisualisationConf::FromJson(const Json::Value& value) {
     ReadJsonBool(value, "audioInput", audioInput);
 }
 
-void AudioVisualisationConf::ToJson(Json::Value& value) const {
-    value = Json::Value(Json::objectValue);
+void AudioCaptureConf::SharedToJson(Json::Value& value) const {
     value["gain"] = static_cast<double>(gain);
-    value["stereoSeparate"] = stereoSeparate;
-    value["stereoDirection"] = stereoDirection;
     value["autoStart"] = autoStart;
     value["maxBrightness"] = maxBrightness;
     value["updateIntervalMs"] = updateIntervalMs;
@@ -48,18 +40,27 @@ void AudioVisualisationConf::ToJson(Json::Value& value) const {
     value["audioInput"] = audioInput;
 }
 
+void AudioVisualisationConf::FromJson(const Json::Value& value) {
+    if (!value.isObject()) {
+        return;
+    }
+    SharedFromJson(value);
+    ReadJsonBool(value, "stereoSeparate", stereoSeparate);
+    ReadJsonUIntInRange(value, "stereoDirection", stereoDirection, 0, 2);
+}
+
+void AudioVisualisationConf::ToJson(Json::Value& value) const {
+    value = Json::Value(Json::objectValue);
+    SharedToJson(value);
+    value["stereoSeparate"] = stereoSeparate;
+    value["stereoDirection"] = stereoDirection;
+}
+
 void SpectrumAnalyzerConf::FromJson(const Json::Value& value) {
     if (!value.isObject()) {
         return;
     }
-    ReadJsonFloat(value, "gain", gain);
-    LimitGain(gain);
-    ReadJsonBool(value, "autoStart", autoStart);
-    ReadJsonUIntInRange(value, "maxBrightness", maxBrightness, 2, 255);
-    ReadJsonUIntInRange(value, "updateIntervalMs", updateIntervalMs, 15, 100);
-    ReadJsonIntInRange(value, "meterFloorDb", meterFloorDb, -80, -10);
-    ReadJsonBool(value, "peakDetect", peakDetect);
-    ReadJsonUIntInRange(value, "smoothingPct", smoothingPct, 0, 95);
+    SharedFromJson(value);
     ReadJsonUIntInRange(value, "ledsPerBand", ledsPerBand, 1, 128);
     ReadJsonUIntInRange(value, "minFreqHz", minFreqHz, 20, 20000);
     ReadJsonUIntInRange(value, "maxFreqHz", maxFreqHz, 20, 20000);
@@ -68,23 +69,13 @@ void SpectrumAnalyzerConf::FromJson(const Json::Value& value) {
         maxFreqHz = 16000;
     }
     ReadJsonBool(value, "alternateDirection", alternateDirection);
-    ReadJsonString(value, "audioDeviceId", audioDeviceId);
-    ReadJsonBool(value, "audioInput", audioInput);
 }
 
 void SpectrumAnalyzerConf::ToJson(Json::Value& value) const {
     value = Json::Value(Json::objectValue);
-    value["gain"] = static_cast<double>(gain);
-    value["autoStart"] = autoStart;
-    value["maxBrightness"] = maxBrightness;
-    value["updateIntervalMs"] = updateIntervalMs;
-    value["meterFloorDb"] = meterFloorDb;
-    value["peakDetect"] = peakDetect;
-    value["smoothingPct"] = smoothingPct;
+    SharedToJson(value);
     value["ledsPerBand"] = ledsPerBand;
     value["minFreqHz"] = minFreqHz;
     value["maxFreqHz"] = maxFreqHz;
     value["alternateDirection"] = alternateDirection;
-    value["audioDeviceId"] = ToValidUtf8(audioDeviceId);
-    value["audioInput"] = audioInput;
 }

@@ -8,7 +8,7 @@
 
 #include "settings/FileIo.h"
 
-int ParseJsonText(const std::string& text, Json::Value& value) {
+LoadStatus ParseJsonText(const std::string& text, Json::Value& value) {
     value = Json::Value();
     try {
         Json::CharReaderBuilder builder;
@@ -41,7 +41,7 @@ std::string StyledJsonText(const Json::Value& value) {
 #pragma GCC diagnostic pop
 }
 
-int LoadJsonFile(const std::string& path, Json::Value& value) {
+LoadStatus LoadJsonFile(const std::string& path, Json::Value& value) {
     value = Json::Value();
     try {
         std::string text;
@@ -63,10 +63,10 @@ int LoadJsonFile(const std::string& path, Json::Value& value) {
     }
 }
 
-int LoadJsonFileOrBackup(const std::string& path, Json::Value& value) {
+LoadStatus LoadJsonFileOrBackup(const std::string& path, Json::Value& value) {
     if (LoadJsonFile(path, value) == kLoadOk) {
         return kLoadOk;
     }
-    const int backupStatus = LoadJsonFile(path + ".bak", value);
+    const LoadStatus backupStatus = LoadJsonFile(path + ".bak", value);
     return backupStatus == kLoadOk ? kLoadFromBackup : backupStatus;
 }

@@ -139,16 +139,16 @@ void Settings::ToJson(Json::Value& root) const {
     spectrumAnalyzer.ToJson(root["spectrumAnalyzer"]);
 }
 
-int Settings::Read(const std::string& path) {
+LoadStatus Settings::Read(const std::string& path) {
     Json::Value root;
-    const int status = LoadJsonFileOrBackup(path, root);
+    const LoadStatus status = LoadJsonFileOrBackup(path, root);
     if (status == kLoadOk || status == kLoadFromBackup) {
         FromJson(root);
     }
     return status;
 }
 
-int Settings::Write(const std::string& path) const {
+SaveStatus Settings::Write(const std::string& path) const {
     Json::Value root;
     ToJson(root);
     return SaveFileSafely(path, StyledJsonText(root));

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "common/Ws2812Color.h"
+#include "settings/FileStatus.h"
 
 // A font description: the log window's console font.
 struct FontConf {
@@ -38,10 +39,9 @@ struct LogConf {
     void ToJson(Json::Value& value) const;
 };
 
-struct AudioVisualisationConf {
-    float gain = 1.5f;  // 0.1..5.0
-    bool stereoSeparate = false;
-    unsigned stereoDirection = 0;  // 0..2
+// The settings both audio pages have, each with defaults of its own.
+struct AudioCaptureConf {
+    float gain = 1.0f;  // 0.1..5.0
     bool autoStart = false;
     unsigned maxBrightness = 20;     // 2..255
     unsigned updateIntervalMs = 25;  // 15..100
@@ -51,24 +51,31 @@ struct AudioVisualisationConf {
     std::string audioDeviceId;  // empty = the default endpoint
     bool audioInput = false;
 
+    void SharedFromJson(const Json::Value& value);
+    void SharedToJson(Json::Value& value) const;
+};
+
+struct AudioVisualisationConf : AudioCaptureConf {
+    AudioVisualisationConf() { gain = 1.5f; }
+
+    bool stereoSeparate = false;
+    unsigned stereoDirection = 0;  // 0..2
+
     void FromJson(const Json::Value& value);
     void ToJson(Json::Value& value) const;
 };
 
-struct SpectrumAnalyzerConf {
-    float gain = 2.0f;  // 0.1..5.0
-    bool autoStart = false;
-    unsigned maxBrightness = 20;     // 2..255
-    unsigned updateIntervalMs = 25;  // 15..100
-    int meterFloorDb = -50;          // -80..-10
-    bool peakDetect = true;
-    unsigned smoothingPct = 30;  // 0..95
+struct SpectrumAnalyzerConf : AudioCaptureConf {
+    SpectrumAnalyzerConf() {
+        gain = 2.0f;
+        meterFloorDb = -50;
+        smoothingPct = 30;
+    }
+
     unsigned ledsPerBand = 8;    // 1..128
     unsigned minFreqHz = 40;     // 20..20000, below maxFreqHz
     unsigned maxFreqHz = 16000;  // 20..20000
     bool alternateDirection = false;
-    std::string audioDeviceId;  // empty = the default endpoint
-    bool audioInput = false;
 
     void FromJson(const Json::Value& value);
     void ToJson(Json::Value& value) const;
@@ -112,10 +119,10 @@ struct Settings {
     AudioVisualisationConf audioVisualisation;
     SpectrumAnalyzerConf spectrumAnalyzer;
 
-    // Load status of the file (see LoadJsonFile); the object changes only on 0 or 5.
-    int Read(const std::string& path);
-    // 0 on success, 1 on failure; the previous file is kept as path + ".bak".
-    int Write(const std::string& path) const;
+    // The object changes only on kLoadOk or kLoadFromBackup.
+    LoadStatus Read(const std::string& path);
+    // The previous file is kept as path + ".bak".
+    SaveStatus Write(const std::string& path) const;
     void FromJson(const Json::Value& root);
     void ToJson(Json::Value& root) const;
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QMetaObject>
+
 class QTabWidget;
 class QWidget;
 
@@ -9,10 +11,12 @@ class QWidget;
 // pages are created; that order is the tab index stored in the settings.
 class TabManager {
 public:
-    virtual ~TabManager() = default;
+    // `pages` is the main window's `pages`.
+    explicit TabManager(QTabWidget* pages) : pages_(pages) {}
+    ~TabManager();
+    TabManager(const TabManager&) = delete;
+    TabManager& operator=(const TabManager&) = delete;
 
-    // The main window's `pages`; must be set before the first AddForm.
-    void SetPageControl(QTabWidget* pages) { pages_ = pages; }
     QTabWidget* PageControl() const { return pages_; }
 
     // Adds a tab captioned with the form's window title and embeds the form in it.
@@ -22,8 +26,7 @@ public:
     const std::vector<QWidget*>& Forms() const { return forms_; }
 
 private:
-    QTabWidget* pages_ = nullptr;
+    QTabWidget* pages_;
     std::vector<QWidget*> forms_;
+    std::vector<QMetaObject::Connection> destroyedConnections_;
 };
-
-extern TabManager tabManager;

@@ -1,15 +1,15 @@
 #include "shell/WriteStatus.h"
 
-#include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "ledout/Ws2812.h"
-#include "shell/Shell.h"
+#include "shell/PageHost.h"
 
-bool CheckPortOpenForWrite() {
-    if (IsSerialPortOpen()) return true;
-    SetStatusText(kPortClosedText);
+bool CheckPortOpenForWrite(PageHost& host) {
+    if (host.Port().IsOpen()) return true;
+    host.SetStatusText(kPortClosedText);
     return false;
 }
 
-void WriteFrameAndReport(const Ws2812Frame& frame) {
-    SetStatusText(Ws2812Write(frame) != 0 ? kWriteFailedText : "");
+void WriteFrameAndReport(PageHost& host, const Ws2812Frame& frame) {
+    host.SetStatusText(Ws2812Write(host.Port(), frame) != LedResult::kOk ? kWriteFailedText : "");
 }

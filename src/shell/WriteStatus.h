@@ -2,12 +2,15 @@
 
 #include "common/Ws2812Color.h"
 
+class PageHost;
+
 // The three outcomes a page reports in the status bar after an attempt to write a frame.
 inline constexpr char kPortClosedText[] = "Cannot write: serial port is not opened";
 inline constexpr char kWriteFailedText[] = "WS2812 write failed";
 
-// Reports a closed port and returns false, or returns true when the port is open.
-bool CheckPortOpenForWrite();
+// Reports a closed port and returns false, or returns true when the host's port is open.
+bool CheckPortOpenForWrite(PageHost& host);
 
-// Writes `frame` and reports the result: the failure text, or an empty status bar on success.
-void WriteFrameAndReport(const Ws2812Frame& frame);
+// Writes `frame` to the host's port and reports the result: the failure text, or an empty
+// status bar on success.
+void WriteFrameAndReport(PageHost& host, const Ws2812Frame& frame);

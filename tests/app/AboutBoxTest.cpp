@@ -95,9 +95,10 @@ TEST_F(AppTest, HelpAboutShowsTheBoxModally) {
     appSettings.serialPort.openAtStartup = false;
     StartAndTick();
     bool shownModally = false;
-    QTimer::singleShot(0, [&shownModally] {
-        shownModally = frmAbout != nullptr && frmAbout->isVisible() && frmAbout->isModal();
-        if (frmAbout != nullptr) frmAbout->accept();
+    TfrmAbout* frmAbout = forms->frmAbout.get();
+    QTimer::singleShot(0, [&shownModally, frmAbout] {
+        shownModally = frmAbout->isVisible() && frmAbout->isModal();
+        frmAbout->accept();
     });
     Find<QAction>("actShowAbout")->trigger();
     EXPECT_TRUE(shownModally);

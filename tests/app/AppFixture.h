@@ -14,9 +14,10 @@
 #include "app/AppForms.h"
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
-#include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
+#include "shell/PageHost.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -28,13 +29,9 @@ protected:
         setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);
         appSettings = Settings{};  // as static initialisation leaves it
-        ComPort::Close(serialPortHandle);
     }
 
-    void TearDown() override {
-        Stop();
-        ComPort::Close(serialPortHandle);
-    }
+    void TearDown() override { Stop(); }
 
     static std::string SettingsFile() { return SettingsFilePath(ExecutableBaseName()); }
 
@@ -59,7 +56,7 @@ protected:
     // The forms as the entry creates them; the log is captured from here on. The test takes
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
-        forms = CreateAppForms();
+        forms = CreateAppForms(PlatformAudioBackend());
         if (!keepLogWindow) forms->frmLog.reset();
         log = std::make_unique<LogCapture>();
     }
@@ -78,6 +75,8 @@ protected:
     }
 
     TfrmMain& Main() { return *forms->frmMain; }
+    SerialPort& Port() { return forms->serialPort; }
+    TabManager& Tabs() { return forms->frmMain->Host().Tabs(); }
 
     template <typename T>
     T* Find(const char* name) {

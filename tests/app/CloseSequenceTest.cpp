@@ -113,11 +113,11 @@ TEST_P(TurnOffOnCloseTest, ClosingWritesABlackFrameOnlyWhenConfigured) {
     settings.ws2812.turnOffOnClose = c.turnOffOnClose;
     WriteSettingsFile(settings);
     StartAndTick();
-    ASSERT_EQ(IsSerialPortOpen(), c.portOpen);
+    ASSERT_EQ(Port().IsOpen(), c.portOpen);
     adapter.ReadUntilQuiet(50);  // whatever a page may have sent so far
 
     Main().close();
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_FALSE(Port().IsOpen());
     const std::vector<std::uint8_t> bytes = adapter.ReadUntilQuiet(200);
     if (c.expectBlackFrame) {
         const Ws2812DecodeResult received = DecodeWs2812Line(bytes);

@@ -112,7 +112,6 @@ protected:
 };
 
 TEST_F(LogWindowTest, IsTheLogWindowWithItsControls) {
-    EXPECT_EQ(frmLog, window_.get());
     EXPECT_EQ(window_->objectName(), "frmLog");
     EXPECT_EQ(window_->windowTitle(), "Log");
     EXPECT_TRUE(window_->isWindow());

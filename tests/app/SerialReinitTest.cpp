@@ -37,15 +37,15 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
     settings.serialPort.name = link;
     WriteSettingsFile(settings);
     StartAndTick();
-    ASSERT_TRUE(IsSerialPortOpen());
+    ASSERT_TRUE(Port().IsOpen());
     const QString openedText = QString::fromStdString(link) + " opened, 2000000 bps";
     EXPECT_EQ(PortLabel()->text(), openedText);
 
     // Pulled out: the device hangs up and its node goes away.
     adapter->CloseMaster();
     PointLink(link, temp / "gone");
-    EXPECT_EQ(Ws2812Write(kFrame), -1);
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_EQ(Ws2812Write(Port(), kFrame), LedResult::kNotWritten);
+    EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(LogCount("WS2812: UART write failed, closing port\n"), 1);
     EXPECT_EQ(PortLabel()->text(), openedText);  // the label keeps its last text
 
@@ -66,10 +66,10 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
     adapter = std::make_unique<PtyPair>();
     PointLink(link, adapter->SlavePath());
     Main().tmrSerialReinitTimer();
-    ASSERT_TRUE(IsSerialPortOpen());
+    ASSERT_TRUE(Port().IsOpen());
     EXPECT_EQ(PortLabel()->text(), openedText);
     EXPECT_TRUE(HasNormalColour(PortLabel()));
-    EXPECT_EQ(Ws2812Write(kFrame), 0);
+    EXPECT_EQ(Ws2812Write(Port(), kFrame), LedResult::kOk);
     const Ws2812DecodeResult received = DecodeWs2812Line(adapter->Read(kFrame.size() * 8));
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, kFrame);
@@ -98,11 +98,11 @@ TEST_P(SerialReinitRuleTest, TimerReopensALostPort) {
     settings.serialPort.autoReinit = c.autoReinit;
     WriteSettingsFile(settings);
     StartAndTick();
-    EXPECT_EQ(IsSerialPortOpen(), c.openAtStartup);
-    ComPort::Close(serialPortHandle);  // lost, as after a failed write
+    EXPECT_EQ(Port().IsOpen(), c.openAtStartup);
+    Port().Close();  // lost, as after a failed write
 
     Main().tmrSerialReinitTimer();
-    EXPECT_EQ(IsSerialPortOpen(), c.expectReopened);
+    EXPECT_EQ(Port().IsOpen(), c.expectReopened);
     if (!c.openAtStartup) {
         EXPECT_EQ(PortLabel()->text(), "Serial port not opened");
     }

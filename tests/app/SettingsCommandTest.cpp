@@ -17,8 +17,9 @@
 namespace {
 
 // Runs `edit` on the settings dialog once it is open, then presses `button` to close it.
-void AnswerDialog(std::function<void(TfrmSettings&)> edit, const char* button) {
-    QTimer::singleShot(0, [edit, button] {
+void AnswerDialog(TfrmSettings* frmSettings, std::function<void(TfrmSettings&)> edit,
+                  const char* button) {
+    QTimer::singleShot(0, [frmSettings, edit, button] {
         ASSERT_NE(frmSettings, nullptr);
         ASSERT_TRUE(frmSettings->isVisible());
         edit(*frmSettings);
@@ -40,9 +41,9 @@ void SetLedCount(TfrmSettings& dialog, const char* count) {
     ledCount->setCurrentText(count);
 }
 
-std::vector<std::uint32_t> PageLedCounts() {
+std::vector<std::uint32_t> PageLedCounts(const TabManager& tabs) {
     std::vector<std::uint32_t> counts;
-    for (QWidget* form : tabManager.Forms()) {
+    for (QWidget* form : tabs.Forms()) {
         if (auto* page = qobject_cast<FormWS2812*>(form)) counts.push_back(page->ledCount);
     }
     return counts;
@@ -64,36 +65,41 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
     ASSERT_NE(portButton, nullptr);
 
     // Before any open attempt a new name only changes the button's caption.
-    AnswerDialog([&](TfrmSettings& dialog) { SetPortName(dialog, second.SlavePath()); },
-                 "btnApply");
+    AnswerDialog(
+        forms->frmSettings.get(),
+        [&](TfrmSettings& dialog) { SetPortName(dialog, second.SlavePath()); }, "btnApply");
     Main().actShowSettingsExecute();
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(portButton->text().toStdString(), second.SlavePath() + " (re)open");
 
     portButton->click();
-    ASSERT_TRUE(IsSerialPortOpen());
-    const ComPort::Handle opened = serialPortHandle;
+    ASSERT_TRUE(Port().IsOpen());
+    const ComPort::Handle opened = Port().NativeHandle();
 
     // Only the LED count changed: the port stays as it is, every page gets the new count.
-    AnswerDialog([](TfrmSettings& dialog) { SetLedCount(dialog, "12"); }, "btnApply");
+    AnswerDialog(
+        forms->frmSettings.get(), [](TfrmSettings& dialog) { SetLedCount(dialog, "12"); },
+        "btnApply");
     Main().actShowSettingsExecute();
-    EXPECT_EQ(serialPortHandle, opened);
+    EXPECT_EQ(Port().NativeHandle(), opened);
     EXPECT_EQ(appSettings.ws2812.ledCount, 12u);
     EXPECT_EQ(appSettings.ws2812.manualControl.size(), 12u);
-    EXPECT_EQ(PageLedCounts(), std::vector<std::uint32_t>(PageLedCounts().size(), 12u));
+    EXPECT_EQ(PageLedCounts(Tabs()), std::vector<std::uint32_t>(PageLedCounts(Tabs()).size(), 12u));
 
     // A port name edited and then cancelled leaves everything as it was.
-    AnswerDialog([&](TfrmSettings& dialog) { SetPortName(dialog, first.SlavePath()); },
-                 "btnCancel");
+    AnswerDialog(
+        forms->frmSettings.get(),
+        [&](TfrmSettings& dialog) { SetPortName(dialog, first.SlavePath()); }, "btnCancel");
     Main().actShowSettingsExecute();
     EXPECT_EQ(appSettings.serialPort.name, second.SlavePath());
     EXPECT_EQ(LogCount("COM port open failed\n"), 0);
 
     // A new name after an attempt re-opens the port on the new device.
-    AnswerDialog([&](TfrmSettings& dialog) { SetPortName(dialog, "/nonexistent/ttyUSB9"); },
-                 "btnApply");
+    AnswerDialog(
+        forms->frmSettings.get(),
+        [&](TfrmSettings& dialog) { SetPortName(dialog, "/nonexistent/ttyUSB9"); }, "btnApply");
     Main().actShowSettingsExecute();
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(LogCount("COM port open failed\n"), 1);
 }
 
@@ -103,6 +109,7 @@ TEST_F(AppTest, SettingsCommandAppliesTheLogWindowLineLimit) {
     Main().show();
     Main().tmrStartupTimer();
     AnswerDialog(
+        forms->frmSettings.get(),
         [](TfrmSettings& dialog) {
             auto* lines = dialog.findChild<QComboBox*>("cmbMaxUiLogLines");
             ASSERT_NE(lines, nullptr);

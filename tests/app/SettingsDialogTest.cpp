@@ -72,8 +72,30 @@ Settings UnusualSettings() {
     s.ws2812.manualControl = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     s.ws2812.manualControlApplyImmediately = false;
     s.ws2812.turnOffOnClose = false;
-    s.audioVisualisation = {2.3f, true, 2, true, 200, 60, -70, false, 45, "sink.monitor", true};
-    s.spectrumAnalyzer = {0.7f, true, 99, 40, -20, false, 80, 16, 100, 9000, true, "mic", true};
+    s.audioVisualisation.gain = 2.3f;
+    s.audioVisualisation.stereoSeparate = true;
+    s.audioVisualisation.stereoDirection = 2;
+    s.audioVisualisation.autoStart = true;
+    s.audioVisualisation.maxBrightness = 200;
+    s.audioVisualisation.updateIntervalMs = 60;
+    s.audioVisualisation.meterFloorDb = -70;
+    s.audioVisualisation.peakDetect = false;
+    s.audioVisualisation.smoothingPct = 45;
+    s.audioVisualisation.audioDeviceId = "sink.monitor";
+    s.audioVisualisation.audioInput = true;
+    s.spectrumAnalyzer.gain = 0.7f;
+    s.spectrumAnalyzer.autoStart = true;
+    s.spectrumAnalyzer.maxBrightness = 99;
+    s.spectrumAnalyzer.updateIntervalMs = 40;
+    s.spectrumAnalyzer.meterFloorDb = -20;
+    s.spectrumAnalyzer.peakDetect = false;
+    s.spectrumAnalyzer.smoothingPct = 80;
+    s.spectrumAnalyzer.ledsPerBand = 16;
+    s.spectrumAnalyzer.minFreqHz = 100;
+    s.spectrumAnalyzer.maxFreqHz = 9000;
+    s.spectrumAnalyzer.alternateDirection = true;
+    s.spectrumAnalyzer.audioDeviceId = "mic";
+    s.spectrumAnalyzer.audioInput = true;
     return s;
 }
 
@@ -156,7 +178,6 @@ protected:
 // --- what the dialog consists of ---
 
 TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
-    EXPECT_EQ(frmSettings, dialog.get());
     EXPECT_EQ(dialog->objectName(), "frmSettings");
     EXPECT_EQ(dialog->windowTitle(), "Settings");
     EXPECT_EQ(dialog->minimumSize(), QSize(499, 505));
@@ -180,14 +201,12 @@ TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
     EXPECT_EQ(pages->currentWidget()->objectName(), "tsGeneral");
 }
 
-TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaultsAndIsTheProgramsDialog) {
+TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {
     {
         TfrmSettings dialog;
-        EXPECT_EQ(frmSettings, &dialog);
         EXPECT_EQ(dialog.target, nullptr);
         EXPECT_EQ(AsJson(dialog.working), AsJson(Settings{}));
     }
-    EXPECT_EQ(frmSettings, nullptr);
 }
 
 TEST_F(SettingsDialogTest, CaptionsOfCheckBoxesAndLabels) {

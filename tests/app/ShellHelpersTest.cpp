@@ -2,16 +2,15 @@
 #include <QStatusBar>
 
 #include "AppFixture.h"
-#include "shell/Shell.h"
-#include "shell/TabManager.h"
+#include "shell/PageHost.h"
 
 TEST_F(AppTest, StatusTextGoesToTheMainWindowsStatusBar) {
     appSettings.serialPort.openAtStartup = false;
     StartAndTick();
     auto* statusBar = Find<QStatusBar>("StatusBar");
-    SetStatusText("WS2812 write failed");
+    Main().Host().SetStatusText("WS2812 write failed");
     EXPECT_EQ(statusBar->currentMessage(), "WS2812 write failed");
-    SetStatusText("");
+    Main().Host().SetStatusText("");
     EXPECT_EQ(statusBar->currentMessage(), "");
 }
 
@@ -19,23 +18,23 @@ TEST_F(AppTest, StatusTextGoesToTheMainWindowsStatusBar) {
 TEST_F(AppTest, PageIsVisibleOnlyAsActiveTabOfAShownWindow) {
     appSettings.serialPort.openAtStartup = false;
     StartAndTick();
-    ASSERT_GE(tabManager.Forms().size(), 2u);
-    QWidget* first = tabManager.Forms()[0];
-    QWidget* second = tabManager.Forms()[1];
+    ASSERT_GE(Tabs().Forms().size(), 2u);
+    QWidget* first = Tabs().Forms()[0];
+    QWidget* second = Tabs().Forms()[1];
 
     Pages()->setCurrentIndex(0);
-    EXPECT_TRUE(IsPageVisible(first));
-    EXPECT_FALSE(IsPageVisible(second));
+    EXPECT_TRUE(Main().Host().IsPageVisible(first));
+    EXPECT_FALSE(Main().Host().IsPageVisible(second));
 
     Pages()->setCurrentIndex(1);
-    EXPECT_FALSE(IsPageVisible(first));
-    EXPECT_TRUE(IsPageVisible(second));
+    EXPECT_FALSE(Main().Host().IsPageVisible(first));
+    EXPECT_TRUE(Main().Host().IsPageVisible(second));
 
     Main().showMinimized();
     QApplication::processEvents();
-    EXPECT_FALSE(IsPageVisible(second));
+    EXPECT_FALSE(Main().Host().IsPageVisible(second));
 
     Main().showNormal();
     Main().hide();
-    EXPECT_FALSE(IsPageVisible(second));
+    EXPECT_FALSE(Main().Host().IsPageVisible(second));
 }

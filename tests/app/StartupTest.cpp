@@ -113,9 +113,9 @@ TEST_F(AppTest, PagesAreTabsInCreationOrder) {
     const std::vector<QString> captions = TabCaptions(Pages());
     ASSERT_GE(captions.size(), first.size());
     EXPECT_EQ(std::vector<QString>(captions.begin(), captions.begin() + 3), first);
-    EXPECT_EQ(tabManager.Forms().size(), captions.size());
+    EXPECT_EQ(Tabs().Forms().size(), captions.size());
     for (int i = 0; i < Pages()->count(); ++i) {
-        EXPECT_EQ(Pages()->widget(i), tabManager.Forms()[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Pages()->widget(i), Tabs().Forms()[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -165,14 +165,14 @@ TEST_F(AppTest, StartupTickHandsTheLedCountToEveryPage) {
     // A docked form that is no LED-mode page gets a tab but no count.
     auto* plain = new QWidget;
     plain->setWindowTitle("Plain");
-    tabManager.AddForm(plain);
+    Tabs().AddForm(plain);
     EXPECT_EQ(Pages()->tabText(Pages()->count() - 1), "Plain");
 
     std::vector<FormWS2812*> ledPages;
-    for (QWidget* form : tabManager.Forms()) {
+    for (QWidget* form : Tabs().Forms()) {
         if (auto* page = qobject_cast<FormWS2812*>(form)) ledPages.push_back(page);
     }
-    EXPECT_EQ(ledPages.size(), tabManager.Forms().size() - 1);
+    EXPECT_EQ(ledPages.size(), Tabs().Forms().size() - 1);
     for (const FormWS2812* page : ledPages) EXPECT_EQ(page->ledCount, 0u);
 
     Main().tmrStartupTimer();
@@ -221,11 +221,11 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
 
     if (!c.openAtStartup) {
         EXPECT_EQ(PortLabel()->text(), "Serial port not opened");
-        EXPECT_FALSE(IsSerialPortOpen());
+        EXPECT_FALSE(Port().IsOpen());
         // The button is the user's way to open it.
         Find<QPushButton>("btnSerialOpen")->click();
     }
-    EXPECT_EQ(IsSerialPortOpen(), c.expectOpen);
+    EXPECT_EQ(Port().IsOpen(), c.expectOpen);
     if (c.expectOpen) {
         EXPECT_EQ(PortLabel()->text(), name + " opened, 115200 bps");
         EXPECT_TRUE(HasNormalColour(PortLabel()));
@@ -255,6 +255,6 @@ TEST_F(AppTest, LabelTurnsBackToNormalColourWhenAFailedPortOpens) {
     PtyPair pty;
     ASSERT_EQ(symlink(pty.SlavePath().c_str(), (temp / "adapter").c_str()), 0);
     Find<QPushButton>("btnSerialOpen")->click();
-    EXPECT_TRUE(IsSerialPortOpen());
+    EXPECT_TRUE(Port().IsOpen());
     EXPECT_TRUE(HasNormalColour(PortLabel()));
 }

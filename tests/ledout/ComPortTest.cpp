@@ -13,6 +13,7 @@
 
 #include "TtySettingsProbe.h"
 #include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
 
@@ -24,9 +25,9 @@ const std::vector<std::string> kOpenFailedLog = {"COM port open failed\n"};
 // Opens the device on a handle of its own and closes it again; true when that worked.
 bool CanOpenElsewhere(const std::string& path) {
     ComPort::Handle other = ComPort::kInvalidHandle;
-    const int result = ComPort::Open(other, path, kBaud);
+    const LedResult result = ComPort::Open(other, path, kBaud);
     ComPort::Close(other);
-    return result == 0;
+    return result == LedResult::kOk;
 }
 
 // Leaves the device set up as a terminal (line editing, echo, CR/LF mapping, XON/XOFF, RTS/CTS,
@@ -47,10 +48,7 @@ void MakeCooked(const std::string& path) {
 
 class ComPortTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ComPort::Close(port_);
-        ComPort::Close(serialPortHandle);
-    }
+    void TearDown() override { ComPort::Close(port_); }
 
     PtyPair pty_;
     LogCapture log_;
@@ -72,16 +70,17 @@ TEST(ComPortDevicePath, NamesGoToDevAndPathsStayAsTheyAre) {
     for (const auto& c : cases) EXPECT_EQ(ComPort::DevicePath(c.name), c.path) << c.name;
 }
 
-TEST(ComPortHandle, StartsClosed) {
-    EXPECT_EQ(serialPortHandle, ComPort::kInvalidHandle);
-    EXPECT_FALSE(IsSerialPortOpen());
+TEST(SerialPortTest, StartsClosed) {
+    const SerialPort port;
+    EXPECT_EQ(port.NativeHandle(), ComPort::kInvalidHandle);
+    EXPECT_FALSE(port.IsOpen());
 }
 
 class ComPortBaudTest : public ComPortTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ComPortBaudTest, OpenSetsAnyBaudRateRawWithoutFlowControl) {
     ASSERT_NO_FATAL_FAILURE(MakeCooked(pty_.SlavePath()));
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), GetParam()), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), GetParam()), LedResult::kOk);
     ASSERT_NE(port_, ComPort::kInvalidHandle);
     EXPECT_TRUE(log_.Lines().empty());
 
@@ -108,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, ComPortBaudTest,
 
 TEST_F(ComPortTest, BaudRateOfZeroOrLessKeepsTheDevicesRate) {
     for (int baud : {0, -2000000}) {
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 115200), 0);
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), baud), 0) << baud;
+        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 115200), LedResult::kOk);
+        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), baud), LedResult::kOk) << baud;
         const std::optional<TtySettings> settings = ReadTtySettings(port_);
         ASSERT_TRUE(settings.has_value());
         EXPECT_EQ(settings->outputSpeed, 115200u) << baud;
@@ -122,7 +121,7 @@ TEST_F(ComPortTest, MissingDeviceFailsWithMinusTwoAndLogs) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string missing = std::string(dir) + "/ttyUSB0";
 
-    EXPECT_EQ(ComPort::Open(port_, missing, kBaud), -2);
+    EXPECT_EQ(ComPort::Open(port_, missing, kBaud), LedResult::kOpenFailed);
 
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), kOpenFailedLog);
@@ -130,15 +129,15 @@ TEST_F(ComPortTest, MissingDeviceFailsWithMinusTwoAndLogs) {
 }
 
 TEST_F(ComPortTest, SecondOpenInThisProcessIsRefusedAndTheFirstKeepsWorking) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
     ComPort::Handle second = ComPort::kInvalidHandle;
-    EXPECT_EQ(ComPort::Open(second, pty_.SlavePath(), kBaud), -2);
+    EXPECT_EQ(ComPort::Open(second, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(second, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), kOpenFailedLog);
 
     const std::uint8_t byte = 0x5A;
-    EXPECT_NE(ComPort::Write(port_, &byte, 1), 0);
+    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kOk);
     EXPECT_EQ(pty_.Read(1), std::vector<std::uint8_t>{byte});
 }
 
@@ -153,7 +152,8 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
         close(ready[0]);
         close(release[1]);
         ComPort::Handle held = ComPort::kInvalidHandle;
-        const char opened = ComPort::Open(held, pty_.SlavePath(), kBaud) == 0 ? 'y' : 'n';
+        const char opened =
+            ComPort::Open(held, pty_.SlavePath(), kBaud) == LedResult::kOk ? 'y' : 'n';
         if (write(ready[1], &opened, 1) != 1) _exit(2);
         char ignored;
         while (read(release[0], &ignored, 1) < 0 && errno == EINTR) {
@@ -166,7 +166,7 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
     char opened = 0;
     EXPECT_EQ(read(ready[0], &opened, 1), 1);
     EXPECT_EQ(opened, 'y');
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), -2);
+    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), kOpenFailedLog);
 
@@ -174,12 +174,13 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     close(ready[0]);
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0) << "free again after the exit";
+    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk)
+        << "free again after the exit";
 }
 
 TEST_F(ComPortTest, ReopeningTheSameDeviceOnItsOwnHandleSucceeds) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     EXPECT_NE(port_, ComPort::kInvalidHandle);
     EXPECT_TRUE(log_.Lines().empty());
 }
@@ -189,57 +190,57 @@ TEST_F(ComPortTest, OpenOnAnOpenPortClosesTheOldDeviceFirst) {
     const struct {
         const char* name;
         std::string newPath;
-        int result;
+        LedResult result;
     } cases[] = {
-        {"new device opens", otherDevice.SlavePath(), 0},
-        {"new device missing", "/dev/pixtrel-no-such-tty", -2},
+        {"new device opens", otherDevice.SlavePath(), LedResult::kOk},
+        {"new device missing", "/dev/pixtrel-no-such-tty", LedResult::kOpenFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
         EXPECT_EQ(ComPort::Open(port_, c.newPath, kBaud), c.result);
 
-        EXPECT_EQ(port_ != ComPort::kInvalidHandle, c.result == 0);
+        EXPECT_EQ(port_ != ComPort::kInvalidHandle, c.result == LedResult::kOk);
         EXPECT_TRUE(CanOpenElsewhere(pty_.SlavePath())) << "the old device is still held";
         ComPort::Close(port_);
     }
 }
 
 TEST_F(ComPortTest, CloseReleasesTheDeviceAndIsHarmlessWhenClosed) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
-    EXPECT_EQ(ComPort::Close(port_), 0);
+    ComPort::Close(port_);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
     EXPECT_TRUE(CanOpenElsewhere(pty_.SlavePath()));
-    EXPECT_EQ(ComPort::Close(port_), 0);
+    ComPort::Close(port_);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
 }
 
 TEST_F(ComPortTest, WriteHandsEveryByteToTheDeviceUnchanged) {
     ASSERT_NO_FATAL_FAILURE(MakeCooked(pty_.SlavePath()));
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     // Bytes a cooked tty would translate, swallow or act upon.
     const std::vector<std::uint8_t> bytes = {'\n', '\r', 0x03, 0x11, 0x13, 0x7F, 0x00, 0xFF, 0xDB};
 
-    EXPECT_NE(ComPort::Write(port_, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(ComPort::Write(port_, bytes.data(), bytes.size()), LedResult::kOk);
 
     EXPECT_EQ(pty_.Read(bytes.size()), bytes);
     EXPECT_TRUE(pty_.ReadUntilQuiet().empty());
 }
 
 TEST_F(ComPortTest, WriteFailsWhenTheAdapterIsUnpluggedOrThePortClosed) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     pty_.CloseMaster();
     const std::uint8_t byte = 0xDB;
 
-    EXPECT_EQ(ComPort::Write(port_, &byte, 1), 0);
-    EXPECT_EQ(ComPort::Write(ComPort::kInvalidHandle, &byte, 1), 0);
+    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
+    EXPECT_EQ(ComPort::Write(ComPort::kInvalidHandle, &byte, 1), LedResult::kNotWritten);
 }
 
 // Nobody drains the device: the write gives up after its bound (1.5 s for one byte).
 TEST_F(ComPortTest, WriteFailsWhenTheDeviceAcceptsNothingWithinTheBound) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), 0);
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     // The kernel moves queued bytes on in the background, so the device counts as full only
     // once it has stayed unwritable for a while.
     const std::vector<std::uint8_t> filler(4096, 0xDB);
@@ -256,7 +257,7 @@ TEST_F(ComPortTest, WriteFailsWhenTheDeviceAcceptsNothingWithinTheBound) {
     }
 
     const std::uint8_t byte = 0xDB;
-    EXPECT_EQ(ComPort::Write(port_, &byte, 1), 0);
+    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
 }
 
 }  // namespace

@@ -165,14 +165,14 @@ TEST_F(PortListTest, ListsRealDevicesSortedAndLeavesOutVirtualAndAbsentPorts) {
     BuildTypicalMachine(sysfs_);
     LeaveStalePort();
 
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), (std::vector<std::string>{"ttyACM0", "ttyS0", "ttyS3", "ttyUSB0", "ttyUSB2",
                                                  "ttyUSB10"}));
 }
 
 TEST_F(PortListTest, DescribesUsbPortsFromTheirUsbDevice) {
     BuildTypicalMachine(sysfs_);
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
 
     struct Expected {
         const char* name;
@@ -198,18 +198,18 @@ TEST_F(PortListTest, DescribesUsbPortsFromTheirUsbDevice) {
 
 TEST_F(PortListTest, RepeatedEnumerationsGiveOneListThatFollowsTheMachine) {
     sysfs_.UsbSerial("ttyUSB0", "1-2", {{"idVendor", "0403"}, {"idProduct", "6001"}});
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), std::vector<std::string>{"ttyUSB0"});
 
     // Plugged in between two openings of the settings dialog.
     sysfs_.Acm("ttyACM0", "1-3", {{"idVendor", "2341"}, {"idProduct", "0043"}});
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), (std::vector<std::string>{"ttyACM0", "ttyUSB0"}));
 
     // Unplugged: the class entry goes away with the device.
     fs::remove(sysfs_.ClassTty() / "ttyUSB0");
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), std::vector<std::string>{"ttyACM0"});
 }
 
@@ -221,7 +221,7 @@ TEST_F(PortListTest, AMachineWithOnlyVirtualTerminalsHasAnEmptyList) {
     sysfs_.Tty("ttyUSB3", sysfs_.Device("virtual"), &gone);
     LeaveStalePort();
 
-    EXPECT_EQ(ComPort::EnumeratePorts(), 0);
+    EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     EXPECT_TRUE(comPorts.empty());
 }
 
@@ -250,7 +250,7 @@ TEST_F(PortListTest, AnUnreadableTtyFolderGivesTwoAndAnEmptyList) {
         testCase.make(sysfs.ClassTty());
         LeaveStalePort();
 
-        EXPECT_EQ(ComPort::EnumeratePorts(), 2);
+        EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kCannotRead);
         EXPECT_TRUE(comPorts.empty());
     }
 }
@@ -258,7 +258,7 @@ TEST_F(PortListTest, AnUnreadableTtyFolderGivesTwoAndAnEmptyList) {
 // The machine's own sysfs: whatever it lists must be a device node the port code can open.
 TEST(PortListRealSysfs, ListsOnlyNamesWithADeviceNode) {
     ASSERT_EQ(ComPort::SysfsRoot(), "/sys");
-    ASSERT_EQ(ComPort::EnumeratePorts(), 0);
+    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
     for (const auto& port : comPorts) {
         SCOPED_TRACE(port.name);
         struct stat info {};

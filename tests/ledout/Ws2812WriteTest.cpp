@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ledout/ComPort.h"
+#include "ledout/SerialPort.h"
 #include "ledout/Ws2812.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
@@ -27,28 +27,28 @@ std::vector<Ws2812Color> DistinctFrame(std::size_t count) {
 }
 
 struct WriteOutcome {
-    int result;
+    LedResult result;
     std::vector<std::uint8_t> bytes;
 };
 
 // The master is read while writing: a frame can be larger than what a pseudo-terminal buffers.
-WriteOutcome WriteAndCapture(const PtyPair& pty, const std::vector<Ws2812Color>& frame) {
+WriteOutcome WriteAndCapture(SerialPort& port, const PtyPair& pty,
+                             const std::vector<Ws2812Color>& frame) {
     std::vector<std::uint8_t> bytes;
     std::thread reader([&] { bytes = pty.Read(frame.size() * kWs2812BytesPerLed); });
-    const int result = Ws2812Write(frame);
+    const LedResult result = Ws2812Write(port, frame);
     reader.join();
     return {result, bytes};
 }
 
 class Ws2812WriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(ComPort::Open(serialPortHandle, pty_.SlavePath(), kBaud), 0);
-    }
-    void TearDown() override { ComPort::Close(serialPortHandle); }
+    void SetUp() override { ASSERT_EQ(port_.Open(pty_.SlavePath(), kBaud), LedResult::kOk); }
+    void TearDown() override { port_.Close(); }
 
     PtyPair pty_;
     LogCapture log_;
+    SerialPort port_;
 };
 
 class Ws2812FrameSizeTest : public Ws2812WriteTest,
@@ -57,16 +57,16 @@ class Ws2812FrameSizeTest : public Ws2812WriteTest,
 TEST_P(Ws2812FrameSizeTest, FrameArrivesAsEightBytesPerLedFirstLedFirst) {
     const std::vector<Ws2812Color> frame = DistinctFrame(GetParam());
 
-    const WriteOutcome outcome = WriteAndCapture(pty_, frame);
+    const WriteOutcome outcome = WriteAndCapture(port_, pty_, frame);
 
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.result, LedResult::kOk);
     ASSERT_EQ(outcome.bytes.size(), frame.size() * kWs2812BytesPerLed);
     const Ws2812DecodeResult decoded = DecodeWs2812Line(outcome.bytes);
     EXPECT_EQ(decoded.error, "");
     EXPECT_TRUE(decoded.leds == frame) << "the strip does not show the frame";
     EXPECT_TRUE(pty_.ReadUntilQuiet().empty()) << "nothing may follow the frame";
     EXPECT_TRUE(log_.Lines().empty());
-    EXPECT_TRUE(IsSerialPortOpen());
+    EXPECT_TRUE(port_.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(LedCounts, Ws2812FrameSizeTest,
@@ -76,8 +76,8 @@ TEST_F(Ws2812WriteTest, ConsecutiveFramesFollowEachOtherWithNothingBetween) {
     const std::vector<Ws2812Color> first = {{255, 0, 0}, {0, 255, 0}};
     const std::vector<Ws2812Color> second = {{0, 0, 255}, {1, 2, 3}};
 
-    EXPECT_EQ(Ws2812Write(first), 0);
-    EXPECT_EQ(Ws2812Write(second), 0);
+    EXPECT_EQ(Ws2812Write(port_, first), LedResult::kOk);
+    EXPECT_EQ(Ws2812Write(port_, second), LedResult::kOk);
 
     const Ws2812DecodeResult decoded = DecodeWs2812Line(pty_.Read(4 * kWs2812BytesPerLed));
     EXPECT_EQ(decoded.error, "");
@@ -90,60 +90,62 @@ struct RefusedWrite {
     const char* name;
     bool portOpen;
     std::size_t ledCount;
-    int result;
+    LedResult result;
     const char* logLine;
 };
 
 // The checks run in a fixed order: a closed port is reported before the size of the frame.
 const RefusedWrite kRefusedWrites[] = {
-    {"closed, one LED", false, 1, -1, "WS2812: Cannot write: serial port is not opened\n"},
-    {"closed, empty", false, 0, -1, "WS2812: Cannot write: serial port is not opened\n"},
-    {"closed, too many", false, kWs2812MaxLeds + 1, -1,
+    {"closed, one LED", false, 1, LedResult::kNotWritten,
      "WS2812: Cannot write: serial port is not opened\n"},
-    {"open, too many", true, kWs2812MaxLeds + 1, -1,
+    {"closed, empty", false, 0, LedResult::kNotWritten,
+     "WS2812: Cannot write: serial port is not opened\n"},
+    {"closed, too many", false, kWs2812MaxLeds + 1, LedResult::kNotWritten,
+     "WS2812: Cannot write: serial port is not opened\n"},
+    {"open, too many", true, kWs2812MaxLeds + 1, LedResult::kNotWritten,
      "WS2812: Cannot write: number of LEDs exceeds limit\n"},
-    {"open, empty", true, 0, 0, "WS2812: Nothing to write, number of LEDs = 0\n"},
+    {"open, empty", true, 0, LedResult::kOk, "WS2812: Nothing to write, number of LEDs = 0\n"},
 };
 
 TEST_F(Ws2812WriteTest, RefusedFramesLogTheCauseAndLeaveThePortAsItWas) {
     for (const RefusedWrite& refused : kRefusedWrites) {
         SCOPED_TRACE(refused.name);
-        ASSERT_EQ(ComPort::Open(serialPortHandle, pty_.SlavePath(), kBaud), 0);
-        if (!refused.portOpen) ComPort::Close(serialPortHandle);
-        const ComPort::Handle before = serialPortHandle;
+        ASSERT_EQ(port_.Open(pty_.SlavePath(), kBaud), LedResult::kOk);
+        if (!refused.portOpen) port_.Close();
+        const ComPort::Handle before = port_.NativeHandle();
         log_.Clear();
 
-        EXPECT_EQ(Ws2812Write(DistinctFrame(refused.ledCount)), refused.result);
+        EXPECT_EQ(Ws2812Write(port_, DistinctFrame(refused.ledCount)), refused.result);
 
         EXPECT_EQ(log_.Lines(), std::vector<std::string>{refused.logLine});
-        EXPECT_EQ(serialPortHandle, before);
+        EXPECT_EQ(port_.NativeHandle(), before);
         EXPECT_TRUE(pty_.ReadUntilQuiet().empty()) << "nothing may be written";
     }
 }
 
 TEST_F(Ws2812WriteTest, PortStaysUsableAfterARefusedFrame) {
-    EXPECT_EQ(Ws2812Write(DistinctFrame(kWs2812MaxLeds + 1)), -1);
-    const WriteOutcome outcome = WriteAndCapture(pty_, {{9, 8, 7}});
-    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(Ws2812Write(port_, DistinctFrame(kWs2812MaxLeds + 1)), LedResult::kNotWritten);
+    const WriteOutcome outcome = WriteAndCapture(port_, pty_, {{9, 8, 7}});
+    EXPECT_EQ(outcome.result, LedResult::kOk);
     EXPECT_EQ(DecodeWs2812Line(outcome.bytes).leds, (std::vector<Ws2812Color>{{9, 8, 7}}));
 }
 
 TEST_F(Ws2812WriteTest, UnpluggedAdapterClosesThePortUntilItIsOpenedAgain) {
     pty_.CloseMaster();
 
-    EXPECT_EQ(Ws2812Write({{1, 2, 3}}), -1);
+    EXPECT_EQ(Ws2812Write(port_, {{1, 2, 3}}), LedResult::kNotWritten);
     EXPECT_EQ(log_.Lines(), std::vector<std::string>{"WS2812: UART write failed, closing port\n"});
-    EXPECT_EQ(serialPortHandle, ComPort::kInvalidHandle);
+    EXPECT_FALSE(port_.IsOpen());
 
     log_.Clear();
-    EXPECT_EQ(Ws2812Write({{1, 2, 3}}), -1);
+    EXPECT_EQ(Ws2812Write(port_, {{1, 2, 3}}), LedResult::kNotWritten);
     EXPECT_EQ(log_.Lines(),
               std::vector<std::string>{"WS2812: Cannot write: serial port is not opened\n"});
 
     PtyPair pluggedIn;
-    ASSERT_EQ(ComPort::Open(serialPortHandle, pluggedIn.SlavePath(), kBaud), 0);
-    const WriteOutcome outcome = WriteAndCapture(pluggedIn, {{1, 2, 3}});
-    EXPECT_EQ(outcome.result, 0);
+    ASSERT_EQ(port_.Open(pluggedIn.SlavePath(), kBaud), LedResult::kOk);
+    const WriteOutcome outcome = WriteAndCapture(port_, pluggedIn, {{1, 2, 3}});
+    EXPECT_EQ(outcome.result, LedResult::kOk);
     EXPECT_EQ(DecodeWs2812Line(outcome.bytes).leds, (std::vector<Ws2812Color>{{1, 2, 3}}));
 }
 

@@ -14,7 +14,6 @@ struct VuMeterPage {
     static void Start(Page* page) { page->StartMeter(); }
     static void ApplySettings(Page* page) { page->ApplyMeterSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Meter().Frame(); }
-    static Page* Instance() { return frmWS2812AudioVisualisation; }
 };
 
 struct SpectrumPage {
@@ -26,5 +25,4 @@ struct SpectrumPage {
     static void Start(Page* page) { page->StartAnalyzer(); }
     static void ApplySettings(Page* page) { page->ApplySpectrumSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Display().Frame(); }
-    static Page* Instance() { return frmWS2812SpectrumAnalyzer; }
 };

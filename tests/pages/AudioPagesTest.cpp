@@ -42,7 +42,6 @@ TYPED_TEST_SUITE(AudioPageTest, Pages, PageNames);
 TYPED_TEST(AudioPageTest, DocksWithItsControlsStopped) {
     TypeParam::Conf().updateIntervalMs = 40;
     auto* page = this->MakeAudioPage();
-    EXPECT_EQ(TypeParam::Instance(), page);
     EXPECT_EQ(TypeParam::kCaption,
               this->Pages().tabText(this->Pages().indexOf(page)).toStdString());
     EXPECT_EQ(0u, page->ledCount);
@@ -236,7 +235,7 @@ TYPED_TEST(AudioPageTest, AStripAboveTheWriteLimitReportsAFailedWrite) {
 TYPED_TEST(AudioPageTest, ThePreviewIsDrawnOnlyWhileThePageIsOnScreen) {
     auto* other = new QWidget;
     other->setWindowTitle("Other");
-    tabManager.AddForm(other);  // docked first, so it is the tab on screen
+    this->Host().Tabs().AddForm(other);  // docked first, so it is the tab on screen
     auto* page = this->MakeAudioPage();
     auto* image = Child<PreviewImage>(page, "image");
     page->SetLedCount(16);

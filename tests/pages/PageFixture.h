@@ -15,34 +15,35 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "ledout/ComPort.h"
+#include "audio/AudioBackend.h"
+#include "ledout/LedResult.h"
+#include "ledout/SerialPort.h"
 #include "ledout/Ws2812.h"
 #include "settings/Settings.h"
-#include "shell/Shell.h"
-#include "shell/TabManager.h"
+#include "shell/PageHost.h"
 #include "support/PtyPair.h"
 #include "support/Ws2812LineDecoder.h"
 
 // A main window's worth of surroundings for one page: the page control it docks into, the
-// status bar it reports to, fresh settings, and a pseudo-terminal as the serial adapter.
+// status bar it reports to, fresh settings, a pseudo-terminal as the serial adapter and the
+// platform's sound service.
 class PageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         appSettings = Settings{};
         pages_ = std::make_unique<QTabWidget>();
         pages_->setObjectName("pages");
-        tabManager.SetPageControl(pages_.get());
         statusBar_ = std::make_unique<QStatusBar>();
-        SetStatusBar(statusBar_.get());
+        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), port_,
+                                           PlatformAudioBackend());
         // A leftover message shows whether a successful write really clears the bar.
         statusBar_->showMessage("earlier message");
     }
 
     void TearDown() override {
-        ComPort::Close(serialPortHandle);
-        SetStatusBar(nullptr);
+        port_.Close();
         pages_.reset();  // deletes the docked pages
-        tabManager.SetPageControl(nullptr);
+        host_.reset();
         statusBar_.reset();
         pty_.reset();
     }
@@ -51,7 +52,7 @@ public:
     // Creates a page; it docks itself into the page control, which owns it from then on.
     template <typename Page>
     Page* MakePage() {
-        auto* page = new Page;
+        auto* page = new Page(*host_);
         ShowPages();
         return page;
     }
@@ -63,13 +64,15 @@ public:
 
     void OpenPort() {
         pty_ = std::make_unique<PtyPair>();
-        ASSERT_EQ(0, ComPort::Open(serialPortHandle, pty_->SlavePath(), 2000000));
+        ASSERT_EQ(LedResult::kOk, port_.Open(pty_->SlavePath(), 2000000));
     }
 
     std::string Status() const { return statusBar_->currentMessage().toStdString(); }
     QStatusBar* StatusBar() const { return statusBar_.get(); }
 
     QTabWidget& Pages() { return *pages_; }
+    PageHost& Host() { return *host_; }
+    SerialPort& Port() { return port_; }
     PtyPair& Pty() { return *pty_; }
 
     // The next frame of `leds` LEDs that arrived on the line, decoded as the strip sees it.
@@ -120,8 +123,10 @@ public:
     }
 
 private:
+    SerialPort port_;
     std::unique_ptr<QTabWidget> pages_;
     std::unique_ptr<QStatusBar> statusBar_;
+    std::unique_ptr<PageHost> host_;
     std::unique_ptr<PtyPair> pty_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 // How each page is made to write one frame, and which button it holds back meanwhile.
 struct PageCase {
     const char* name;
-    FormWS2812* (*make)();
+    FormWS2812* (*make)(PageHost& host);
     std::function<void(FormWS2812*)> write;
     const char* writeButton;  // nullptr for a page without a write button
 };
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         PageFixture::SetUp();
         animationState = AnimationState{};
-        page_ = GetParam().make();
+        page_ = GetParam().make(Host());
         ShowPages();
     }
 
@@ -52,7 +52,7 @@ TEST_P(PageStatusTest, ClosedPortIsReportedAndNothingIsBuilt) {
     page_->SetLedCount(4);
     Write();
     EXPECT_EQ(kPortClosedText, Status());
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_FALSE(Port().IsOpen());
     ExpectWriteButtonEnabled();
 }
 
@@ -78,7 +78,7 @@ TEST_P(PageStatusTest, TooManyLedsFailWithoutClosingThePort) {
     page_->SetLedCount(kWs2812MaxLeds + 1);
     Write();
     EXPECT_EQ(kWriteFailedText, Status());
-    EXPECT_TRUE(IsSerialPortOpen());
+    EXPECT_TRUE(Port().IsOpen());
     EXPECT_TRUE(LineQuiet());
     ExpectWriteButtonEnabled();
 }
@@ -89,7 +89,7 @@ TEST_P(PageStatusTest, UnpluggedAdapterFailsOnceThenReportsTheClosedPort) {
     Pty().CloseMaster();
     Write();
     EXPECT_EQ(kWriteFailedText, Status());
-    EXPECT_FALSE(IsSerialPortOpen());
+    EXPECT_FALSE(Port().IsOpen());
     ExpectWriteButtonEnabled();
 
     Write();
@@ -98,14 +98,16 @@ TEST_P(PageStatusTest, UnpluggedAdapterFailsOnceThenReportsTheClosedPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageStatusTest,
-    ::testing::Values(PageCase{"OneForAll", []() -> FormWS2812* { return new TfrmWS2812OneForAll; },
-                               ClickWrite, "btnWrite"},
-                      PageCase{"ManualControl",
-                               []() -> FormWS2812* { return new TfrmWS2812ManualControl; },
-                               ClickWrite, "btnWrite"},
-                      PageCase{"Animations",
-                               []() -> FormWS2812* { return new TfrmWS2812Animations; },
-                               [](FormWS2812* page) { PageFixture::Tick(page); }, nullptr}),
+    ::testing::Values(
+        PageCase{"OneForAll",
+                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812OneForAll(host); },
+                 ClickWrite, "btnWrite"},
+        PageCase{"ManualControl",
+                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812ManualControl(host); },
+                 ClickWrite, "btnWrite"},
+        PageCase{"Animations",
+                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812Animations(host); },
+                 [](FormWS2812* page) { PageFixture::Tick(page); }, nullptr}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
 }  // namespace

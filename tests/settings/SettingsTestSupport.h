@@ -123,9 +123,29 @@ inline Settings CustomSettings() {
     s.ws2812.manualControl = {{255, 0, 1}, {16, 32, 64}, {0, 0, 0}};
     s.ws2812.manualControlApplyImmediately = false;
     s.ws2812.turnOffOnClose = false;
-    s.audioVisualisation = {0.3f, true, 2,     true, 255,
-                            15,   -80,  false, 95,   "alsa_output.pci-0000_00_1f.3.analog-stereo",
-                            true};
-    s.spectrumAnalyzer = {4.7f, true, 2, 100, -10, false, 0, 128, 20, 20000, true, "mic\n", true};
+    s.audioVisualisation.gain = 0.3f;
+    s.audioVisualisation.stereoSeparate = true;
+    s.audioVisualisation.stereoDirection = 2;
+    s.audioVisualisation.autoStart = true;
+    s.audioVisualisation.maxBrightness = 255;
+    s.audioVisualisation.updateIntervalMs = 15;
+    s.audioVisualisation.meterFloorDb = -80;
+    s.audioVisualisation.peakDetect = false;
+    s.audioVisualisation.smoothingPct = 95;
+    s.audioVisualisation.audioDeviceId = "alsa_output.pci-0000_00_1f.3.analog-stereo";
+    s.audioVisualisation.audioInput = true;
+    s.spectrumAnalyzer.gain = 4.7f;
+    s.spectrumAnalyzer.autoStart = true;
+    s.spectrumAnalyzer.maxBrightness = 2;
+    s.spectrumAnalyzer.updateIntervalMs = 100;
+    s.spectrumAnalyzer.meterFloorDb = -10;
+    s.spectrumAnalyzer.peakDetect = false;
+    s.spectrumAnalyzer.smoothingPct = 0;
+    s.spectrumAnalyzer.ledsPerBand = 128;
+    s.spectrumAnalyzer.minFreqHz = 20;
+    s.spectrumAnalyzer.maxFreqHz = 20000;
+    s.spectrumAnalyzer.alternateDirection = true;
+    s.spectrumAnalyzer.audioDeviceId = "mic\n";
+    s.spectrumAnalyzer.audioInput = true;
     return s;
 }

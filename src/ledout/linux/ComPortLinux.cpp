@@ -64,7 +64,7 @@ Clock::time_point DeadlineAfter(milliseconds limit) {
 
 }  // namespace
 
-int Open(Handle& port, const std::string& path, int baud) {
+LedResult Open(Handle& port, const std::string& path, int baud) {
     Close(port);
 
     // Non-blocking: the open must not wait for a carrier, and Write bounds its own waits.
@@ -72,7 +72,7 @@ int Open(Handle& port, const std::string& path, int baud) {
     if (fd < 0 || !TakeExclusiveUse(fd)) {
         if (fd >= 0) close(fd);
         CLog::Instance().Print("COM port open failed\n");
-        return -2;
+        return LedResult::kOpenFailed;
     }
     port = fd;
 
@@ -80,10 +80,10 @@ int Open(Handle& port, const std::string& path, int baud) {
     ApplySerialLineSettings(fd, baud);
     SetDtrOffRtsOn(fd);
     tcflush(fd, TCIOFLUSH);
-    return 0;
+    return LedResult::kOk;
 }
 
-int Close(Handle& port) {
+void Close(Handle& port) {
     if (port != kInvalidHandle) {
         // The exclusive flag can outlive this descriptor (a pseudo-terminal's slave lives as
         // long as its master), and it would lock out the next non-root opener.
@@ -91,11 +91,10 @@ int Close(Handle& port) {
         close(port);
         port = kInvalidHandle;
     }
-    return 0;
 }
 
-int Write(Handle port, const void* bytes, std::size_t count) {
-    if (port == kInvalidHandle) return 0;
+LedResult Write(Handle port, const void* bytes, std::size_t count) {
+    if (port == kInvalidHandle) return LedResult::kNotWritten;
     const auto* next = static_cast<const std::uint8_t*>(bytes);
     std::size_t left = count;
     const Clock::time_point deadline = DeadlineAfter(WriteTimeLimit(count));
@@ -109,16 +108,17 @@ int Write(Handle port, const void* bytes, std::size_t count) {
         }
         if (written < 0 && errno == EINTR) continue;
         // Anything but a full queue is final; an unplugged adapter gives EIO.
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LedResult::kNotWritten;
 
         const auto remaining = deadline - Clock::now();
-        if (remaining <= Clock::duration::zero()) return 0;
+        if (remaining <= Clock::duration::zero()) return LedResult::kNotWritten;
         pollfd waitFor{port, POLLOUT, 0};
         const int ready = poll(&waitFor, 1, PollTimeout(remaining));
-        if (ready < 0 && errno != EINTR) return 0;
-        if (ready > 0 && (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return 0;
+        if (ready < 0 && errno != EINTR) return LedResult::kNotWritten;
+        if (ready > 0 && (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return LedResult::kNotWritten;
     }
-    return 1;
+    return LedResult::kOk;
 }
 
 std::string DevicePath(const std::string& name) {

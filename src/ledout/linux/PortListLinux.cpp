@@ -126,12 +126,12 @@ std::optional<S_COM_PORT> PortFor(const fs::path& tty, const fs::path& top) {
     return port;
 }
 
-int Enumerate() {
+PortListResult Enumerate() {
     const fs::path root = Root();
     const fs::path classFolder = root / "class" / "tty";
     std::error_code error;
     fs::directory_iterator entry(classFolder, error);
-    if (error) return 2;
+    if (error) return PortListResult::kCannotRead;
 
     fs::path top = fs::weakly_canonical(root, error);
     if (error) top = root;
@@ -145,18 +145,18 @@ int Enumerate() {
     std::sort(found.begin(), found.end(),
               [](const S_COM_PORT& a, const S_COM_PORT& b) { return NaturalLess(a.name, b.name); });
     comPorts = std::move(found);
-    return 0;
+    return PortListResult::kOk;
 }
 
 }  // namespace
 
-int EnumeratePorts() {
+PortListResult EnumeratePorts() {
     std::vector<S_COM_PORT>().swap(comPorts);
     try {
         return Enumerate();
     } catch (const std::bad_alloc&) {
         std::vector<S_COM_PORT>().swap(comPorts);
-        return -1;
+        return PortListResult::kOutOfMemory;
     }
 }
 

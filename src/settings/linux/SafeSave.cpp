@@ -56,17 +56,17 @@ bool Rename(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int SaveFileSafely(const std::string& path, const std::string& text) {
+SaveStatus SaveFileSafely(const std::string& path, const std::string& text) {
     const std::string next = path + ".next";
     const std::string backup = path + ".bak";
     const std::string backupTemp = path + ".bak.tmp";
 
     if (!EnsureParentFolder(path)) {
-        return 1;
+        return kSaveFailed;
     }
     if (!WriteFileSynced(next, text)) {
         RemoveIfPresent(next);
-        return 1;
+        return kSaveFailed;
     }
 
     struct stat status {};
@@ -74,20 +74,20 @@ int SaveFileSafely(const std::string& path, const std::string& text) {
         // First save: there is no document to keep.
         if (errno != ENOENT || !Rename(next, path)) {
             RemoveIfPresent(next);
-            return 1;
+            return kSaveFailed;
         }
         SyncFolderOf(path);
-        return 0;
+        return kSaveOk;
     }
 
     if (!LinkOrCopy(path, backupTemp)) {
         RemoveIfPresent(next);
-        return 1;
+        return kSaveFailed;
     }
     if (!Rename(next, path)) {
         RemoveIfPresent(backupTemp);
         RemoveIfPresent(next);
-        return 1;
+        return kSaveFailed;
     }
     if (!Rename(backupTemp, backup)) {
         // Put the previous document back; the backup has not been touched.
@@ -95,8 +95,8 @@ int SaveFileSafely(const std::string& path, const std::string& text) {
             RemoveIfPresent(backupTemp);
         }
         SyncFolderOf(path);
-        return 1;
+        return kSaveFailed;
     }
     SyncFolderOf(path);
-    return 0;
+    return kSaveOk;
 }

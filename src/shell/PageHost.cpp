@@ -1,0 +1,22 @@
+#include "shell/PageHost.h"
+
+#include <QStatusBar>
+#include <QTabWidget>
+
+PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, SerialPort& port, AudioBackend audio)
+    : tabManager(pages), statusBar(statusBar), port(port), audio(audio) {}
+
+void PageHost::SetStatusText(const std::string& text) {
+    if (text.empty()) {
+        statusBar->clearMessage();
+    } else {
+        statusBar->showMessage(QString::fromStdString(text));
+    }
+}
+
+bool PageHost::IsPageVisible(const QWidget* page) const {
+    const QTabWidget* pages = tabManager.PageControl();
+    if (page == nullptr) return false;
+    const QWidget* window = pages->window();
+    return window->isVisible() && !window->isMinimized() && pages->currentWidget() == page;
+}

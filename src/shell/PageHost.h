@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "audio/AudioBackend.h"
+#include "shell/TabManager.h"
+
+class QStatusBar;
+class QTabWidget;
+class QWidget;
+class SerialPort;
+
+// What a page gets from the window that hosts it: a tab to dock into, the status bar for its
+// outcome texts, whether it is on screen, the serial port it writes frames to and the sound
+// service it captures from. The main window makes one and hands it to every page.
+class PageHost {
+public:
+    PageHost(QTabWidget* pages, QStatusBar* statusBar, SerialPort& port, AudioBackend audio);
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    TabManager& Tabs() { return tabManager; }
+    const TabManager& Tabs() const { return tabManager; }
+
+    // Shows `text` in the status bar without time-out; an empty text clears it.
+    void SetStatusText(const std::string& text);
+    // True only when the hosting window is visible and not minimized and `page` is the active
+    // tab. Pages ask this before painting a preview nobody can see.
+    bool IsPageVisible(const QWidget* page) const;
+
+    SerialPort& Port() { return port; }
+    const AudioBackend& Audio() const { return audio; }
+
+private:
+    TabManager tabManager;
+    QStatusBar* statusBar;
+    SerialPort& port;
+    AudioBackend audio;
+};
