@@ -6,18 +6,18 @@ namespace WasapiDevices {
 
 const char* DataFlowName(int flow) {
     switch (flow) {
-        case eRender:
+        case kOutputs:
             return "render";
-        case eCapture:
+        case kInputs:
             return "capture";
-        case eAll:
+        case kOutputsAndInputs:
             return "all";
         default:
             return "???";
     }
 }
 
-bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
+bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
                EndpointListerFactory listerFactory) {
     CLog& log = CLog::Instance();
     list.clear();
@@ -30,8 +30,8 @@ bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
         log.Print("WasapiDevices: Connecting to the sound server failed: %s\n", error.c_str());
     } else {
         log.Print("WasapiDevices: Enumerating [%s] devices\n", DataFlowName(flow));
-        const bool outputs = flow == eRender || flow == eAll;
-        const bool inputs = flow == eCapture || flow == eAll;
+        const bool outputs = flow == kOutputs || flow == kOutputsAndInputs;
+        const bool inputs = flow == kInputs || flow == kOutputsAndInputs;
         if (!lister->List(outputs, inputs, endpoints, error)) {
             log.Print("WasapiDevices: EnumAudioEndpoints failed: %s\n", error.c_str());
         } else {

@@ -5,8 +5,8 @@
 
 #include "audio/EndpointLister.h"
 
-// Direction of the endpoints to list.
-enum EDataFlow : int { eRender = 0, eCapture = 1, eAll = 2 };
+// Which endpoints to list: outputs (their loopback is captured), inputs, or both.
+enum EndpointDirection : int { kOutputs = 0, kInputs = 1, kOutputsAndInputs = 2 };
 
 struct WasapiDeviceInfo {
     std::string id;    // never empty in a returned list
@@ -18,7 +18,7 @@ namespace WasapiDevices {
 // Lists the active endpoints of `flow` in the platform's order, through a lister made by
 // `listerFactory`. True when the list was obtained (it may still be empty); false, with an
 // empty list, otherwise.
-bool Enumerate(EDataFlow flow, std::vector<WasapiDeviceInfo>& list,
+bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
                EndpointListerFactory listerFactory);
 
 // "render", "capture", "all", or "???" for any other value.

@@ -35,8 +35,8 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
         sampleRate = 0;
     }
 
-    stopEvent = sessionFactory();
-    if (!stopEvent) {
+    captureSession = sessionFactory();
+    if (!captureSession) {
         CLog::Instance().Print("WasapiCapture: Failed to create stop event\n");
         return false;
     }
@@ -53,7 +53,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
         CLog::Instance().Print("WasapiCapture: Failed to start capture thread\n");
         running = false;
         threadEnded = {};
-        stopEvent.reset();
+        captureSession.reset();
         return false;
     }
     return true;
@@ -61,7 +61,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
 
 void WasapiLoopbackCapture::Stop() {
     if (!threadHandle.joinable()) return;
-    stopEvent->RequestStop();
+    captureSession->RequestStop();
     // The thread reacts to the request within one wait; should it still be busy (a log
     // listener that blocks, say), it is waited for without a limit: it uses this object to the
     // end, so it must not outlive Stop.
@@ -71,7 +71,7 @@ void WasapiLoopbackCapture::Stop() {
     }
     threadHandle.join();
     threadEnded = {};
-    stopEvent.reset();
+    captureSession.reset();
     running = false;
 }
 
@@ -90,7 +90,7 @@ std::uint32_t WasapiLoopbackCapture::GetLatestSamples(float* destination, std::u
 void WasapiLoopbackCapture::CaptureThread() {
     CLog& log = CLog::Instance();
     log.Print("WasapiCapture: Starting capture thread\n");
-    CaptureSession& session = *stopEvent;
+    CaptureSession& session = *captureSession;
     std::string error;
 
     // A step cut short by Stop has not failed: it is left without a message.
@@ -128,7 +128,7 @@ void WasapiLoopbackCapture::CaptureThread() {
 }
 
 bool WasapiLoopbackCapture::OpenEndpoint(std::string& error) {
-    CaptureSession& session = *stopEvent;
+    CaptureSession& session = *captureSession;
     CLog& log = CLog::Instance();
     if (!deviceId.empty()) {
         if (session.OpenDevice(deviceId, captureInput, error)) return true;
@@ -149,7 +149,7 @@ bool WasapiLoopbackCapture::OpenEndpoint(std::string& error) {
 }
 
 void WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format) {
-    CaptureSession& session = *stopEvent;
+    CaptureSession& session = *captureSession;
     CLog& log = CLog::Instance();
     std::string error;
     for (;;) {

@@ -47,9 +47,10 @@ private:
 
     Mutex lock;  // guards levelFifo, sampleRing and sampleRate
     std::thread threadHandle;
-    // Stands where a stop event would: its RequestStop() is the stop signal (a flag and a
-    // wake-up of the thread's wait). Null when no thread has been started or after Stop.
-    std::unique_ptr<CaptureSession> stopEvent;
+    // The running capture's session with the sound service; its RequestStop() is the stop
+    // signal (a flag and a wake-up of the thread's wait). Null when no thread has been started
+    // or after Stop.
+    std::unique_ptr<CaptureSession> captureSession;
     std::atomic<bool> running = false;
     std::string deviceId;
     bool captureInput = false;

@@ -11,7 +11,7 @@ void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerF
                          const std::string& configuredId) {
     std::vector<WasapiDeviceInfo> devices;
     // A failed enumeration leaves the list empty: only "Default" is offered then.
-    WasapiDevices::Enumerate(captureInput ? eCapture : eRender, devices, listerFactory);
+    WasapiDevices::Enumerate(captureInput ? kInputs : kOutputs, devices, listerFactory);
 
     int selected = 0;
     const QSignalBlocker blocker(cbAudioDevice);

@@ -29,7 +29,7 @@ protected:
 };
 
 struct DirectionCase {
-    EDataFlow flow;
+    EndpointDirection flow;
     const char* name;
     std::vector<WasapiDeviceInfo> expected;
 };
@@ -38,9 +38,9 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
     const WasapiDeviceInfo sink{PulseTestServer::kSink, PulseTestServer::kSinkDescription};
     const WasapiDeviceInfo source{PulseTestServer::kSource, PulseTestServer::kSourceDescription};
     const DirectionCase cases[] = {
-        {eRender, "render", {sink}},
-        {eCapture, "capture", {source}},
-        {eAll, "all", {sink, source}},
+        {kOutputs, "render", {sink}},
+        {kInputs, "capture", {source}},
+        {kOutputsAndInputs, "all", {sink, source}},
     };
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,13 +62,13 @@ TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
         "sink_properties=device.description=Headset");
     ASSERT_NE(module, "");
     std::vector<WasapiDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
                            {"pixtrel_usb_sink", "Headset"}}));
 
     server.Pactl("unload-module " + module);
-    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
 }
@@ -106,7 +106,7 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     madeListing = &listing;
     LogLines log;
     std::vector<WasapiDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(eRender, devices, CreateMadeLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
               (std::vector<WasapiDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
     EXPECT_TRUE(log.Contains("WasapiDevices: Devices count = 4\n"));
@@ -117,7 +117,7 @@ TEST(DeviceList, EmptyDirectionIsASuccess) {
     madeListing = &listing;
     LogLines log;
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_TRUE(WasapiDevices::Enumerate(eCapture, devices, CreateMadeLister));
+    EXPECT_TRUE(WasapiDevices::Enumerate(kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [capture] devices\n",
                                                    "WasapiDevices: Devices count = 0\n",
@@ -130,7 +130,7 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     madeListing = &listing;
     LogLines log;
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices, CreateMadeLister));
+    EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [render] devices\n",
                                                    "WasapiDevices: EnumAudioEndpoints failed: "

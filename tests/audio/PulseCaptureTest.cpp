@@ -285,7 +285,7 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kExiting));
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(eRender, devices, CreatePulseEndpointLister));
+    EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.All(), (std::vector<std::string>{
                              "WasapiCapture: Starting capture thread\n",
