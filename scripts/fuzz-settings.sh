@@ -16,8 +16,9 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [[ "$seconds" -eq 0 ]]; then
     exit 2
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -DPIXTREL_FUZZ=ON -DPIXTREL_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source "$root/scripts/build-env.sh"
+CC=clang CXX=clang++ pixtrel_configure "$build_dir" -DPIXTREL_FUZZ=ON -DPIXTREL_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" -j"$(nproc)" --target settings_fuzzer
 
 corpus=$root/.fuzz-corpus/settings

@@ -33,33 +33,38 @@ done
 [[ -s "$services_dir/display" ]] || { cat "$services_dir/xvfb.log"; exit 1; }
 export PIXTREL_TEST_DISPLAY=":$(head -n 1 "$services_dir/display")" PIXTREL_REQUIRE_DISPLAY=1
 
-build_and_test() {
-    local dir=$1
-    shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTREL_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+source scripts/build-env.sh
+
+# build_tree DIR "COMPILER FLAGS" [cmake arguments...]: configures and builds one tree.
+build_tree() {
+    local dir=$1 flags=$2
+    shift 2
+    pixtrel_configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags -DNDEBUG" -DPIXTREL_WERROR=ON "$@"
+    cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
 }
 
+# Line tables are enough for the backtraces of a failing test; full debug info would double the
+# compile time.
 echo "== plain build"
-build_and_test build
+build_tree build "-O2 -g1"
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 echo "== fuzzing the settings reader"
 bash scripts/fuzz-settings.sh 60
 
+# The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
+# test executable as one process: a process per case costs more than the cases themselves.
 echo "== ThreadSanitizer: the code that hands data between threads"
-cmake -S "$root" -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXTREL_WERROR=ON \
-    -DPIXTREL_TSAN=ON >/dev/null
-tsan_tests=(log_tests logwindow_tests audio_tests)
-cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+targets="log_tests logwindow_tests audio_tests" build_tree build-tsan "-O1 -g1" -DPIXTREL_TSAN=ON
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-for test in "${tsan_tests[@]}"; do
-    binary=$(find build-tsan/tests -type f -name "$test" -perm -u+x | head -n 1)
-    "$binary" --gtest_brief=1
+for test in log_tests logwindow_tests audio_tests; do
+    "$(find build-tsan/tests -type f -name "$test" -perm -u+x | head -n 1)" --gtest_brief=1
 done
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
-build_and_test build-asan -DPIXTREL_SANITIZE=ON
+build_tree build-asan "-O1 -g1" -DPIXTREL_SANITIZE=ON -DPIXTREL_TEST_EACH_CASE=OFF
+(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 900)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/AppForms.h"
 #include "app/LogWindow.h"
@@ -59,6 +60,14 @@ protected:
         forms = CreateAppForms(PlatformAudioBackend());
         if (!keepLogWindow) forms->frmLog.reset();
         log = std::make_unique<LogCapture>();
+        if (holdTimers) HoldMainWindowTimers();
+    }
+
+    // The tests call the main window's timer handlers themselves. Left running, the real
+    // timers would add ticks of their own whenever the test runs the event loop late, for
+    // example a second start-up tick when showing the window takes longer than its delay.
+    void HoldMainWindowTimers() {
+        for (const char* name : {"tmrStartup", "tmrSerialReinit"}) Find<QTimer>(name)->stop();
     }
 
     // Start, show, and the start-up tick.
@@ -103,6 +112,7 @@ protected:
     }
 
     TempDir temp;
+    bool holdTimers = true;  // see HoldMainWindowTimers
     std::unique_ptr<AppForms> forms;
     std::unique_ptr<LogCapture> log;
 };

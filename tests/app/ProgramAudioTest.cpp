@@ -151,9 +151,8 @@ Settings ProgramSettings(const PtyPair& adapter, unsigned ledCount) {
 
 class ProgramAudioTest : public ::testing::Test {
 protected:
-    void SetUp() override { PIXTREL_START_PULSE_OR_SKIP(server_); }
+    void SetUp() override { PIXTREL_SHARED_PULSE_OR_SKIP(); }
 
-    PulseTestServer server_;
     ProgramFolder folder_;
     PtyPair adapter_;
 };

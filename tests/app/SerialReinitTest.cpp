@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <QTest>
 #include <QTimer>
 
 #include "AppFixture.h"
 #include "ledout/Ws2812.h"
 #include "support/PtyPair.h"
+#include "support/QtEvents.h"
 #include "support/Ws2812LineDecoder.h"
 
 namespace {
@@ -57,9 +57,8 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
 
     // The real timer does the same on its own.
     auto* timer = Find<QTimer>("tmrSerialReinit");
-    timer->setInterval(10);
-    QTest::qWait(100);
-    EXPECT_GE(LogCount("COM port open failed\n"), 3);
+    timer->start(10);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return LogCount("COM port open failed\n") >= 3; }));
     timer->stop();
 
     // Plugged back in.

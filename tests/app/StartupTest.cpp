@@ -32,6 +32,7 @@ std::vector<QString> TabCaptions(const QTabWidget* pages) {
 }  // namespace
 
 TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
+    holdTimers = false;  // their state is under test
     Start();
     TfrmMain& window = Main();
     EXPECT_EQ(window.objectName(), "frmMain");

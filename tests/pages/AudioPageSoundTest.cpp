@@ -12,32 +12,7 @@
 
 namespace {
 
-class AudioPageSoundTest : public PageFixture {
-protected:
-    void SetUp() override {
-        PageFixture::SetUp();
-        std::string error;
-        serverStarted_ = server_.Start(error);
-        serverError_ = error;
-    }
-
-    bool ServerStarted() const { return serverStarted_; }
-    const std::string& ServerError() const { return serverError_; }
-
-private:
-    PulseTestServer server_;
-    bool serverStarted_ = false;
-    std::string serverError_;
-};
-
-#define SKIP_WITHOUT_SERVER()                                                         \
-    do {                                                                              \
-        if (!ServerStarted()) {                                                       \
-            if (PulseRequired()) FAIL() << "no PulseAudio server: " << ServerError(); \
-            GTEST_SKIP() << "no PulseAudio server (" << ServerError()                 \
-                         << "); set PIXTREL_REQUIRE_PULSE=1 to fail instead";         \
-        }                                                                             \
-    } while (false)
+class AudioPageSoundTest : public PageFixture {};
 
 // The server takes a moment before the first captured packets arrive.
 constexpr int kSoundTimeoutMs = 10000;
@@ -47,7 +22,7 @@ constexpr float kMinus20Db = 0.1f * 1.41421356f;
 constexpr float kMinus46Db = 0.005f * 1.41421356f;
 
 TEST_F(AudioPageSoundTest, VuMeterShowsEachChannelsLevelOnItsHalf) {
-    SKIP_WITHOUT_SERVER();
+    PIXTREL_SHARED_PULSE_OR_SKIP();
     AudioVisualisationConf& conf = appSettings.audioVisualisation;
     conf.gain = 1.0f;
     conf.smoothingPct = 0;
@@ -79,7 +54,7 @@ TEST_F(AudioPageSoundTest, VuMeterShowsEachChannelsLevelOnItsHalf) {
 }
 
 TEST_F(AudioPageSoundTest, VuMeterMonoBarFollowsTheGain) {
-    SKIP_WITHOUT_SERVER();
+    PIXTREL_SHARED_PULSE_OR_SKIP();
     AudioVisualisationConf& conf = appSettings.audioVisualisation;
     conf.gain = 1.0f;
     conf.smoothingPct = 50;
@@ -110,7 +85,7 @@ TEST_F(AudioPageSoundTest, VuMeterMonoBarFollowsTheGain) {
 }
 
 TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
-    SKIP_WITHOUT_SERVER();
+    PIXTREL_SHARED_PULSE_OR_SKIP();
     SpectrumAnalyzerConf& conf = appSettings.spectrumAnalyzer;
     conf.gain = 1.0f;
     conf.smoothingPct = 0;

@@ -11,6 +11,7 @@
 #include "PageFixture.h"
 #include "pages/PreviewImage.h"
 #include "support/PulseTestServer.h"
+#include "support/QtEvents.h"
 #include "visualisation/BrightnessCap.h"
 
 namespace {
@@ -131,16 +132,15 @@ TYPED_TEST(AudioPageTest, GainSliderShowsAndStoresOneDecimal) {
 }
 
 TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
-    PulseTestServer server;
-    PIXTREL_START_PULSE_OR_SKIP(server);
+    PIXTREL_SHARED_PULSE_OR_SKIP();
     auto* page = this->MakeAudioPage();
-    EXPECT_EQ(0, Child<QComboBox>(page, "cbAudioDevice")->count()) << "filled by the timer";
-    this->RunEvents(400);
+    auto* device = Child<QComboBox>(page, "cbAudioDevice");
+    EXPECT_EQ(0, device->count()) << "filled by the timer";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return device->count() > 0; }));
     EXPECT_EQ((std::vector<std::string>{"Default", PulseTestServer::kSinkDescription}),
               this->Items(page));
     EXPECT_EQ((std::vector<std::string>{"", PulseTestServer::kSink}), page->DeviceIds());
 
-    auto* device = Child<QComboBox>(page, "cbAudioDevice");
     device->setCurrentIndex(1);
     EXPECT_EQ(PulseTestServer::kSink, TypeParam::Conf().audioDeviceId);
 
@@ -165,8 +165,7 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
 }
 
 TYPED_TEST(AudioPageTest, StartAndStopSwitchTheButtonsAndTheTimer) {
-    PulseTestServer server;
-    PIXTREL_START_PULSE_OR_SKIP(server);
+    PIXTREL_SHARED_PULSE_OR_SKIP();
     auto* page = this->MakeAudioPage();
     auto* start = Child<QPushButton>(page, "btnStart");
     auto* stop = Child<QPushButton>(page, "btnStop");

@@ -245,8 +245,9 @@ TEST(SettingsManualControlTest, ChannelsKeepTheirLowEightBitsAndBadOnesCountAsZe
                  {"1.9", 1}, {"true", 1},  {"null", 0}, {"-1", 0},   {"\"7\"", 0},
                  {"[7]", 0}, {"1e20", 0}};
     for (const auto& c : cases) {
-        const std::string text = std::string(R"({"ws2812": {"ledCount": 1, "manualControl": )") +
-                                 R"([{"r": )" + c.value + R"(, "g": 5, "b": 6}]}})";
+        std::string text = R"({"ws2812": {"ledCount": 1, "manualControl": [{"r": )";
+        text += c.value;
+        text += R"(, "g": 5, "b": 6}]}})";
         const Settings s = SettingsFromText(text);
         ASSERT_EQ(s.ws2812.manualControl.size(), 1u);
         EXPECT_EQ(s.ws2812.manualControl[0], (Ws2812Color{c.expected, 5, 6})) << c.value;

@@ -63,10 +63,25 @@ bool PulseTestServer::Start(std::string& error) {
         error = "pulse-test-server.sh: " + complaints;
         return false;
     }
+    PointClientsHere();
+    return true;
+}
+
+void PulseTestServer::PointClientsHere() const {
     // Set before any thread of the test starts; libpulse reads them at every connect.
     setenv("PULSE_SERVER", ("unix:" + directory_ + "/native").c_str(), 1);
     setenv("PULSE_COOKIE", (directory_ + "/cookie").c_str(), 1);
-    return true;
+}
+
+PulseTestServer* SharedPulseServer(std::string& error) {
+    // Stopped by its destructor when the test process exits.
+    static PulseTestServer server;
+    static std::string startError;
+    static const bool started = server.Start(startError);
+    error = startError;
+    if (!started) return nullptr;
+    server.PointClientsHere();
+    return &server;
 }
 
 void PulseTestServer::SignalServer(int signal) const {

@@ -19,6 +19,8 @@ public:
     PulseTestServer& operator=(const PulseTestServer&) = delete;
 
     bool Start(std::string& error);
+    // Points this process's PulseAudio clients at the server; Start does it too.
+    void PointClientsHere() const;
     // Ends the server at once, as a crash would.
     void Kill();
     void Pause();
@@ -36,15 +38,31 @@ private:
     bool started_ = false;
 };
 
+bool PulseRequired();
+
+// One server for the whole test process, started at the first call, for tests that only play
+// into it, capture from it or list it; tests that kill, pause or reconfigure a server start
+// their own. Each call points this process's clients back at it. Null when it cannot start.
+PulseTestServer* SharedPulseServer(std::string& error);
+
 // Fails the test when PIXTREL_REQUIRE_PULSE=1, else skips it; for tests that need a server.
-#define PIXTREL_START_PULSE_OR_SKIP(server)                                         \
-    do {                                                                            \
-        std::string startError_;                                                    \
-        if (!(server).Start(startError_)) {                                         \
-            if (PulseRequired()) FAIL() << "no PulseAudio server: " << startError_; \
-            GTEST_SKIP() << "no PulseAudio server (" << startError_                 \
-                         << "); set PIXTREL_REQUIRE_PULSE=1 to fail instead";       \
-        }                                                                           \
+#define PIXTREL_SKIP_WITHOUT_PULSE(started, error)                            \
+    do {                                                                      \
+        if (!(started)) {                                                     \
+            if (PulseRequired()) FAIL() << "no PulseAudio server: " << error; \
+            GTEST_SKIP() << "no PulseAudio server (" << error                 \
+                         << "); set PIXTREL_REQUIRE_PULSE=1 to fail instead"; \
+        }                                                                     \
     } while (false)
 
-bool PulseRequired();
+#define PIXTREL_START_PULSE_OR_SKIP(server)                                   \
+    do {                                                                      \
+        std::string startError_;                                              \
+        PIXTREL_SKIP_WITHOUT_PULSE((server).Start(startError_), startError_); \
+    } while (false)
+
+#define PIXTREL_SHARED_PULSE_OR_SKIP()                                                        \
+    do {                                                                                      \
+        std::string sharedError_;                                                             \
+        PIXTREL_SKIP_WITHOUT_PULSE(SharedPulseServer(sharedError_) != nullptr, sharedError_); \
+    } while (false)

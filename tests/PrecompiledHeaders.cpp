@@ -1,0 +1,1 @@
+// The precompiled headers shared by the test executables are built with this empty file.
