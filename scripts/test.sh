@@ -41,7 +41,8 @@ build_tree() {
     shift 2
     pixtrel_configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags -DNDEBUG" -DPIXTREL_WERROR=ON "$@"
-    cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
+    # One job more than cores keeps both busy while a compiler waits on the disk.
+    cmake --build "$dir" -j"$((jobs + 1))" ${targets:+--target $targets}
 }
 
 # Line tables are enough for the backtraces of a failing test; full debug info would double the

@@ -105,11 +105,7 @@ protected:
                QApplication::palette(label).color(QPalette::WindowText);
     }
 
-    int LogCount(const std::string& line) const {
-        int count = 0;
-        for (const std::string& logged : log->Lines()) count += logged == line ? 1 : 0;
-        return count;
-    }
+    int LogCount(const std::string& line) const { return log->Count(line); }
 
     TempDir temp;
     bool holdTimers = true;  // see HoldMainWindowTimers

@@ -12,17 +12,11 @@
 
 #include "app/Autostart.h"
 #include "app/linux/XdgAutostartStore.h"
+#include "support/TextFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -176,7 +170,7 @@ TEST_F(AutostartTest, RegisteredExecRunsExactlyThePathAsOneArgument) {
         ASSERT_TRUE(RegisterAutostart("pixtrel", data));
         EXPECT_TRUE(IsAutostartRegistered("pixtrel", data));
 
-        const std::string entry = ReadFile(Entry("pixtrel"));
+        const std::string entry = ReadTextFile(Entry("pixtrel"));
         EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
         EXPECT_EQ(KeyValue(entry, "Type"), "Application");
         EXPECT_EQ(KeyValue(entry, "Name"), "Pixtrel");

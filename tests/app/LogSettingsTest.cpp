@@ -3,17 +3,9 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "support/TextFiles.h"
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // The log file lives in the state folder, which the program creates on first use.
 TEST_F(AppTest, LogFileFollowsLoggingSettings) {
@@ -27,7 +19,7 @@ TEST_F(AppTest, LogFileFollowsLoggingSettings) {
         std::remove(logFile.c_str());
         StartAndTick();
         Stop();  // closes the file
-        const std::string text = ReadFile(logFile);
+        const std::string text = ReadTextFile(logFile);
         if (logToFile) {
             EXPECT_NE(text.find("Application started\n"), std::string::npos) << text;
         } else {

@@ -28,6 +28,7 @@
 
 #include "log/Log.h"
 #include "settings/Settings.h"
+#include "support/TextFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 QT_END_NAMESPACE
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 QStringList ViewLines(const QString& text) {
     QStringList lines = text.split('\n');
@@ -345,7 +339,7 @@ TEST_F(LogWindowTest, SavesPlainTextOrHtmlWithColoursByExtension) {
         SCOPED_TRACE(testCase.file);
         const fs::path path = dir_ / testCase.file;
         ASSERT_TRUE(window_->SaveToFile(QString::fromStdString(path.string())));
-        const std::string saved = ReadFile(path);
+        const std::string saved = ReadTextFile(path);
         if (!testCase.html) {
             EXPECT_EQ(saved, text.toStdString());
             continue;
@@ -377,17 +371,17 @@ TEST_F(LogWindowTest, LogToFileSwitchesTheLogFileAndStoresTheSetting) {
     box->click();  // on: the folder is made and the file opened for appending
     EXPECT_TRUE(settings_.logToFile);
     CLog::Instance().Print("first\n");
-    EXPECT_EQ(ReadFile(logFile_), "first\n");
+    EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // off: closed at once
     EXPECT_FALSE(settings_.logToFile);
     CLog::Instance().Print("not in the file\n");
-    EXPECT_EQ(ReadFile(logFile_), "first\n");
+    EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // on again: the same file, appended to
     CLog::Instance().Print("second\n");
     CLog::Instance().SetLogFile("");
-    EXPECT_EQ(ReadFile(logFile_), "first\nsecond\n");
+    EXPECT_EQ(ReadTextFile(logFile_), "first\nsecond\n");
 }
 
 TEST_F(LogWindowTest, ShowingRereadsFontAndLogToFileWithoutTouchingTheLogFile) {

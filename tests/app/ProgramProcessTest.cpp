@@ -18,16 +18,10 @@
 #include "settings/Settings.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 #include "support/Ws2812LineDecoder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -68,8 +62,8 @@ TEST_P(ProgramSignalTest, SignalRunsTheCloseSequenceAndExitsWithZero) {
 
     // The start-up tick has run (port opened) once its last line is in the log.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ReadFile(logFile).find("Application started") == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadFile(logFile);
+    while (ReadTextFile(logFile).find("Application started") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadTextFile(logFile);
         ASSERT_EQ(program.state(), QProcess::Running);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -7,7 +7,7 @@
 
 #include "MadeSession.h"
 #include "audio/WasapiLoopbackCapture.h"
-#include "support/LogLines.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 
     // Declared in this order so that the engine, whose thread uses the run, goes first.
     MadeRun run;
-    LogLines log;
+    LogCapture log;
 };
 
 TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
@@ -216,7 +216,8 @@ TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
     WasapiLoopbackCapture engine(CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
-    EXPECT_EQ(log.All(), std::vector<std::string>{"WasapiCapture: Failed to create stop event\n"});
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"WasapiCapture: Failed to create stop event\n"});
 }
 
 TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
@@ -241,7 +242,7 @@ TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kStarting));
     engine.Stop();
-    EXPECT_EQ(log.All(), (std::vector<std::string>{kStarting, kExiting}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{kStarting, kExiting}));
 }
 
 TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {

@@ -6,7 +6,7 @@
 
 #include "audio/WasapiDevices.h"
 #include "audio/linux/PulseEndpointLister.h"
-#include "support/LogLines.h"
+#include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 
 // Found by argument-dependent lookup, so beside the type's own namespace (the global one).
@@ -25,7 +25,7 @@ protected:
     void SetUp() override { PIXTREL_START_PULSE_OR_SKIP(server); }
 
     PulseTestServer server;
-    LogLines log;
+    LogCapture log;
 };
 
 struct DirectionCase {
@@ -48,7 +48,7 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
         std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
         ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices, CreatePulseEndpointLister));
         EXPECT_EQ(devices, c.expected);
-        EXPECT_EQ(log.All(),
+        EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{
                       std::string("WasapiDevices: Enumerating [") + c.name + "] devices\n",
                       "WasapiDevices: Devices count = " + std::to_string(c.expected.size()) + "\n",
@@ -104,7 +104,7 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     MadeListing listing;
     listing.endpoints = {{"a", "Speakers"}, {"b", ""}, {"", "Ghost"}, {"c", "Line out"}};
     madeListing = &listing;
-    LogLines log;
+    LogCapture log;
     std::vector<WasapiDeviceInfo> devices;
     ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
@@ -115,27 +115,29 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
 TEST(DeviceList, EmptyDirectionIsASuccess) {
     MadeListing listing;
     madeListing = &listing;
-    LogLines log;
+    LogCapture log;
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_TRUE(WasapiDevices::Enumerate(kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
-    EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [capture] devices\n",
-                                                   "WasapiDevices: Devices count = 0\n",
-                                                   "WasapiDevices: Enumeration finished\n"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"WasapiDevices: Enumerating [capture] devices\n",
+                                        "WasapiDevices: Devices count = 0\n",
+                                        "WasapiDevices: Enumeration finished\n"}));
 }
 
 TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     MadeListing listing;
     listing.lists = false;
     madeListing = &listing;
-    LogLines log;
+    LogCapture log;
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
-    EXPECT_EQ(log.All(), (std::vector<std::string>{"WasapiDevices: Enumerating [render] devices\n",
-                                                   "WasapiDevices: EnumAudioEndpoints failed: "
-                                                   "Access denied\n",
-                                                   "WasapiDevices: Enumeration finished\n"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"WasapiDevices: Enumerating [render] devices\n",
+                                        "WasapiDevices: EnumAudioEndpoints failed: "
+                                        "Access denied\n",
+                                        "WasapiDevices: Enumeration finished\n"}));
 }
 
 TEST(DeviceList, DirectionNames) {

@@ -12,7 +12,7 @@
 #include "audio/WasapiLoopbackCapture.h"
 #include "audio/linux/PulseCaptureSession.h"
 #include "audio/linux/PulseEndpointLister.h"
-#include "support/LogLines.h"
+#include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
 
@@ -115,7 +115,7 @@ protected:
     }
 
     PulseTestServer server;
-    LogLines log;
+    LogCapture log;
 };
 
 struct LoopbackCase {
@@ -215,7 +215,7 @@ TEST_F(PulseCapture, ServerDeathEndsTheThreadAndALaterStartWorks) {
         server.Kill();
         ASSERT_TRUE(log.WaitFor(kExiting));
     }
-    const std::vector<std::string> lines = log.All();
+    const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
     }));
@@ -242,7 +242,7 @@ TEST_F(PulseCapture, UnpluggedDeviceEndsTheThread) {
     ASSERT_GT(CollectLevels(engine, 3).size(), 0u);
     server.Pactl("unload-module " + module);
     ASSERT_TRUE(log.WaitFor(kExiting));
-    const std::vector<std::string> lines = log.All();
+    const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
     }));
@@ -267,7 +267,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
         engine.Stop();
         server.Resume();
         EXPECT_EQ(log.Count(kExiting), 1);
-        for (const std::string& line : log.All()) {
+        for (const std::string& line : log.Lines()) {
             EXPECT_EQ(line.find("did not end"), std::string::npos) << line;
             EXPECT_EQ(line.find("failed"), std::string::npos) << line;
         }
@@ -279,7 +279,7 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
     ASSERT_FALSE(server.Directory().empty());
     setenv("PULSE_SERVER", ("unix:" + server.Directory() + "/native").c_str(), 1);
     setenv("PULSE_COOKIE", (server.Directory() + "/cookie").c_str(), 1);
-    LogLines log;
+    LogCapture log;
 
     WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     ASSERT_TRUE(engine.Start("", false));
@@ -287,15 +287,15 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
-    EXPECT_EQ(log.All(), (std::vector<std::string>{
-                             "WasapiCapture: Starting capture thread\n",
-                             "WasapiCapture: Connecting to the sound server failed: Connection "
-                             "refused\n",
-                             kExiting,
-                             "WasapiDevices: Connecting to the sound server failed: Connection "
-                             "refused\n",
-                             "WasapiDevices: Enumeration finished\n",
-                         }));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "WasapiCapture: Starting capture thread\n",
+                               "WasapiCapture: Connecting to the sound server failed: Connection "
+                               "refused\n",
+                               kExiting,
+                               "WasapiDevices: Connecting to the sound server failed: Connection "
+                               "refused\n",
+                               "WasapiDevices: Enumeration finished\n",
+                           }));
 
     std::string error;
     if (!server.Start(error)) {

@@ -13,16 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/TextFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Collects what the log hands its listener.
 struct Received {
@@ -71,7 +66,7 @@ TEST_F(LogTest, FileAndListenerGetTheSameLine) {
     Log().SetCallback(&Received::Listener, &received);
     Log().Print("Application started\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(file_), "Application started\n");
+    EXPECT_EQ(ReadTextFile(file_), "Application started\n");
     ASSERT_EQ(received.lines.size(), 1u);
     EXPECT_EQ(received.lines[0], "Application started\n");
 }
@@ -96,7 +91,7 @@ TEST_F(LogTest, AClearedListenerGetsNothingMore) {
     Log().Print("two\n");
     Log().CloseLogFile();
     EXPECT_EQ(received.lines.size(), 1u);
-    EXPECT_EQ(ReadFile(file_), "one\ntwo\n");
+    EXPECT_EQ(ReadTextFile(file_), "one\ntwo\n");
 }
 
 TEST_F(LogTest, OverLongLinesAreCutTo2046Characters) {
@@ -112,7 +107,7 @@ TEST_F(LogTest, OverLongLinesAreCutTo2046Characters) {
     ASSERT_EQ(received.lines.size(), 2u);
     EXPECT_EQ(received.lines[0], std::string(2046, 'x'));
     EXPECT_EQ(received.lines[1].size(), 2046u);
-    EXPECT_EQ(ReadFile(file_), received.lines[0] + received.lines[1]);
+    EXPECT_EQ(ReadTextFile(file_), received.lines[0] + received.lines[1]);
 }
 
 TEST_F(LogTest, TextWithoutLineFeedContinuesTheFileLine) {
@@ -123,7 +118,7 @@ TEST_F(LogTest, TextWithoutLineFeedContinuesTheFileLine) {
     Log().Print("%u\n", 3u);
     Log().Print("%s", "");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(file_), "Devices count = 3\n");
+    EXPECT_EQ(ReadTextFile(file_), "Devices count = 3\n");
     EXPECT_EQ(received.lines, (std::vector<std::string>{"Devices count = ", "3\n", ""}));
 }
 
@@ -140,7 +135,7 @@ TEST_F(LogTest, AFolderThatDoesNotExistIsRefusedButTheListenerStillHearsEverythi
     EXPECT_EQ(Log().SetLogFile(missing), 0);
     Log().Print("now in the file\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(missing), "now in the file\n");
+    EXPECT_EQ(ReadTextFile(missing), "now in the file\n");
 }
 
 TEST_F(LogTest, SelectingTheSameFileAgainDoesNotReopenIt) {
@@ -151,7 +146,7 @@ TEST_F(LogTest, SelectingTheSameFileAgainDoesNotReopenIt) {
     Log().Print("second\n");
     Log().CloseLogFile();
     EXPECT_FALSE(fs::exists(file_));
-    EXPECT_EQ(ReadFile(dir_ / "moved.log"), "first\nsecond\n");
+    EXPECT_EQ(ReadTextFile(dir_ / "moved.log"), "first\nsecond\n");
 }
 
 TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
@@ -159,7 +154,7 @@ TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
     Log().Print("kept\n");
     EXPECT_EQ(Log().SetLogFile(""), 0);
     Log().Print("not kept\n");
-    EXPECT_EQ(ReadFile(file_), "kept\n");
+    EXPECT_EQ(ReadTextFile(file_), "kept\n");
 }
 
 // Each line feed counts two bytes, as on the platforms that store CR LF, so "abcd\n" counts 6
@@ -171,10 +166,10 @@ TEST_F(LogTest, AFileExactlyAtTheLimitIsNotRotatedUntilTheNextLine) {
     Log().Print("ab\n");
     EXPECT_FALSE(fs::exists(Numbered(1)));
     Log().Print("x");
-    EXPECT_EQ(ReadFile(Numbered(1)), "abcd\nab\nx");
+    EXPECT_EQ(ReadTextFile(Numbered(1)), "abcd\nab\nx");
     Log().Print("next\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(file_), "next\n");
+    EXPECT_EQ(ReadTextFile(file_), "next\n");
 }
 
 TEST_F(LogTest, NoLimitNeverRotates) {
@@ -204,13 +199,14 @@ TEST_P(LogRotation, KeepsTheNewestOldFilesInOrder) {
     for (int k = 1; k <= c.rotations; ++k) Log().Print("line %d\n", k);
     Log().CloseLogFile();
 
-    EXPECT_EQ(ReadFile(file_), "");
+    EXPECT_EQ(ReadTextFile(file_), "");
     for (int n = 1; n <= 7; ++n) {
         const bool expected = std::find(c.oldFilesPresent.begin(), c.oldFilesPresent.end(), n) !=
                               c.oldFilesPresent.end();
         ASSERT_EQ(fs::exists(Numbered(n)), expected) << "suffix " << n;
         if (expected) {
-            EXPECT_EQ(ReadFile(Numbered(n)), "line " + std::to_string(c.rotations + 1 - n) + "\n");
+            EXPECT_EQ(ReadTextFile(Numbered(n)),
+                      "line " + std::to_string(c.rotations + 1 - n) + "\n");
         }
     }
 }
@@ -227,8 +223,8 @@ TEST_F(LogTest, AnExistingFileOverTheLimitTakesOneMoreLineThenRotates) {
     Log().SetMaxFileSize(50);
     Log().Print("appended\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(Numbered(1)), std::string(100, 'o') + "\nappended\n");
-    EXPECT_EQ(ReadFile(file_), "");
+    EXPECT_EQ(ReadTextFile(Numbered(1)), std::string(100, 'o') + "\nappended\n");
+    EXPECT_EQ(ReadTextFile(file_), "");
 }
 
 TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
@@ -238,14 +234,14 @@ TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
     Log().SetMaxFileSize(5);
     Log().Print("first line\n");
     Log().Print("second line\n");
-    EXPECT_EQ(ReadFile(file_), "first line\nsecond line\n");
+    EXPECT_EQ(ReadTextFile(file_), "first line\nsecond line\n");
 
     // Once the way is clear, the next line rotates everything kept so far.
     fs::remove_all(Numbered(1));
     Log().Print("third line\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadFile(Numbered(1)), "first line\nsecond line\nthird line\n");
-    EXPECT_EQ(ReadFile(file_), "");
+    EXPECT_EQ(ReadTextFile(Numbered(1)), "first line\nsecond line\nthird line\n");
+    EXPECT_EQ(ReadTextFile(file_), "");
 }
 
 TEST_F(LogTest, LinesFromManyThreadsNeitherInterleaveNorGetLost) {
@@ -288,7 +284,7 @@ TEST_F(LogTest, ReleaseClosesTheFileAndALaterPrintStartsAFreshLog) {
     CSingleton<CLog>::Release();
     Log().Print("after release\n");
     EXPECT_TRUE(received.lines.empty());
-    EXPECT_EQ(ReadFile(file_), "");
+    EXPECT_EQ(ReadTextFile(file_), "");
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "SettingsTestSupport.h"
-#include "TestFiles.h"
 #include "settings/JsonFile.h"
 #include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
          kLoadOk},
     };
     for (const auto& c : cases) {
-        const std::string path = dir.File(c.name);
+        const std::string path = dir / c.name;
         c.make(path);
         Json::Value value = "left over";
         EXPECT_EQ(LoadJsonFile(path, value), c.status) << c.name;
@@ -65,9 +66,9 @@ TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
         }
     }
     Json::Value value;
-    ASSERT_EQ(LoadJsonFile(dir.File("comments"), value), kLoadOk);
+    ASSERT_EQ(LoadJsonFile(dir / "comments", value), kLoadOk);
     EXPECT_EQ(value["serialPort"]["baud"].asInt(), 9600);
-    ASSERT_EQ(LoadJsonFile(dir.File("crlf and nul in text"), value), kLoadOk);
+    ASSERT_EQ(LoadJsonFile(dir / "crlf and nul in text", value), kLoadOk);
     EXPECT_EQ(value["a"].asString(), std::string("x\0y", 3));
 }
 
@@ -92,7 +93,7 @@ TEST(LoadJsonFileOrBackupTest, BackupIsReadWhenTheFileFails) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const std::string path = dir.File("pixtrel.json");
+        const std::string path = dir / "pixtrel.json";
         if (c.file) WriteTextFile(path, c.file);
         if (c.backup) WriteTextFile(path + ".bak", c.backup);
 
@@ -107,7 +108,7 @@ TEST(LoadJsonFileOrBackupTest, BackupIsReadWhenTheFileFails) {
 
 TEST(SettingsReadTest, FailedLoadLeavesTheRecordUntouched) {
     TempDir dir;
-    const std::string path = dir.File("pixtrel.json");
+    const std::string path = dir / "pixtrel.json";
     WriteTextFile(path, "{\"ws2812\": {\"ledCount\": 1025");
     Settings settings = CustomSettings();
     EXPECT_EQ(settings.Read(path), kLoadCannotOpen);
@@ -122,7 +123,7 @@ TEST(SettingsReadTest, FailedLoadLeavesTheRecordUntouched) {
 
 TEST(SaveFileSafelyTest, FirstSaveMakesNoBackupLaterSavesKeepThePreviousFile) {
     TempDir dir;
-    const std::string path = dir.File("config/pixtrel/pixtrel.json");  // folders missing
+    const std::string path = dir / "config/pixtrel/pixtrel.json";  // folders missing
 
     ASSERT_EQ(SaveFileSafely(path, "first\n"), 0);
     EXPECT_EQ(ReadTextFile(path), "first\n");
@@ -143,7 +144,7 @@ TEST(SaveFileSafelyTest, FirstSaveMakesNoBackupLaterSavesKeepThePreviousFile) {
 
 TEST(SaveFileSafelyTest, LeftOversOfAnInterruptedSaveDoNotStopTheNextOne) {
     TempDir dir;
-    const std::string path = dir.File("pixtrel.json");
+    const std::string path = dir / "pixtrel.json";
     WriteTextFile(path, "current");
     WriteTextFile(path + ".next", "half a docu");
     WriteTextFile(path + ".bak.tmp", "stale");
@@ -195,24 +196,24 @@ TEST(SaveFileSafelyTest, FailedSaveLeavesFileAndBackupAsTheyWere) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        WriteTextFile(dir.File("blocker"), "a regular file");
-        const std::string path = dir.File(c.fileName);
+        WriteTextFile(dir / "blocker", "a regular file");
+        const std::string path = dir / c.fileName;
         if (c.obstruct) {
             WriteTextFile(path, "current");
             WriteTextFile(path + ".bak", "previous");
             c.obstruct(path);
         }
-        const auto before = FolderSnapshot(dir.path());
+        const auto before = FolderSnapshot(dir.Path());
 
         EXPECT_EQ(SaveFileSafely(path, "new document"), 1) << c.name;
-        EXPECT_EQ(FolderSnapshot(dir.path()), before) << c.name;
+        EXPECT_EQ(FolderSnapshot(dir.Path()), before) << c.name;
     }
 }
 
 TEST(SettingsWriteFileTest, WriteThenReadGivesTheSameSettings) {
     const ScreenSizeGuard screen;
     TempDir dir;
-    const std::string path = dir.File("pixtrel/pixtrel.json");
+    const std::string path = dir / "pixtrel/pixtrel.json";
     Settings settings = CustomSettings();
     ASSERT_EQ(settings.Write(path), 0);
     EXPECT_EQ(ReadTextFile(path), DocumentText(settings));
@@ -238,8 +239,8 @@ TEST(SettingsWriteFileTest, WriteThenReadGivesTheSameSettings) {
 
 TEST(SettingsWriteFileTest, FailedWriteReportsOne) {
     TempDir dir;
-    WriteTextFile(dir.File("blocker"), "x");
-    EXPECT_EQ(Settings().Write(dir.File("blocker/pixtrel.json")), 1);
+    WriteTextFile(dir / "blocker", "x");
+    EXPECT_EQ(Settings().Write(dir / "blocker/pixtrel.json"), 1);
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
 #include "settings/JsonFile.h"
 #include "settings/Paths.h"
 #include "settings/Version.h"
+#include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ private:
 
 TEST(PathsTest, FilesLiveInTheXdgFolders) {
     TempDir dir;
-    const EnvironmentGuard config("XDG_CONFIG_HOME", (dir.path() + "/config").c_str());
-    const EnvironmentGuard state("XDG_STATE_HOME", (dir.path() + "/state").c_str());
-    EXPECT_EQ(SettingsFilePath("pixtrel"), dir.path() + "/config/pixtrel/pixtrel.json");
-    EXPECT_EQ(LogFilePath("pixtrel"), dir.path() + "/state/pixtrel/pixtrel.log");
+    const EnvironmentGuard config("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str());
+    const EnvironmentGuard state("XDG_STATE_HOME", (dir.Path() + "/state").c_str());
+    EXPECT_EQ(SettingsFilePath("pixtrel"), dir.Path() + "/config/pixtrel/pixtrel.json");
+    EXPECT_EQ(LogFilePath("pixtrel"), dir.Path() + "/state/pixtrel/pixtrel.log");
 
     // The first save creates the missing folders.
     const std::string settingsFile = SettingsFilePath("pixtrel");
@@ -55,14 +56,14 @@ TEST(PathsTest, FilesLiveInTheXdgFolders) {
 
 TEST(PathsTest, UnsetEmptyOrRelativeXdgValuesMeanTheFoldersInHome) {
     TempDir dir;
-    const EnvironmentGuard home("HOME", dir.path().c_str());
+    const EnvironmentGuard home("HOME", dir.Path().c_str());
     const char* const values[] = {nullptr, "", "relative/config", "./config", "~/config"};
     for (const char* value : values) {
         const EnvironmentGuard config("XDG_CONFIG_HOME", value);
         const EnvironmentGuard state("XDG_STATE_HOME", value);
         const std::string shown = value ? value : "(unset)";
-        EXPECT_EQ(SettingsFilePath("led"), dir.path() + "/.config/pixtrel/led.json") << shown;
-        EXPECT_EQ(LogFilePath("led"), dir.path() + "/.local/state/pixtrel/led.log") << shown;
+        EXPECT_EQ(SettingsFilePath("led"), dir.Path() + "/.config/pixtrel/led.json") << shown;
+        EXPECT_EQ(LogFilePath("led"), dir.Path() + "/.local/state/pixtrel/led.log") << shown;
     }
 }
 
@@ -72,15 +73,15 @@ TEST(PathsTest, ExecutableBaseNameIsTheProgramFileName) {
 
 TEST(PathsTest, EnsureParentFolderCreatesEveryMissingLevel) {
     TempDir dir;
-    EXPECT_TRUE(EnsureParentFolder(dir.File("a/b/c/file.json")));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/b/c")));
-    EXPECT_FALSE(PathExists(dir.File("a/b/c/file.json")));
-    EXPECT_TRUE(EnsureParentFolder(dir.File("a/b/c/file.json")));  // already there
+    EXPECT_TRUE(EnsureParentFolder(dir / "a/b/c/file.json"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+    EXPECT_FALSE(PathExists(dir / "a/b/c/file.json"));
+    EXPECT_TRUE(EnsureParentFolder(dir / "a/b/c/file.json"));  // already there
     EXPECT_TRUE(EnsureParentFolder("file-in-the-current-folder.json"));
 
-    WriteTextFile(dir.File("plain"), "x");
-    EXPECT_FALSE(EnsureParentFolder(dir.File("plain/file.json")));
-    EXPECT_FALSE(EnsureParentFolder(dir.File("plain/sub/file.json")));
+    WriteTextFile(dir / "plain", "x");
+    EXPECT_FALSE(EnsureParentFolder(dir / "plain/file.json"));
+    EXPECT_FALSE(EnsureParentFolder(dir / "plain/sub/file.json"));
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -108,7 +109,7 @@ TEST(VersionTest, ExistingFileShowsTheBuildVersionWithTwoDigitParts) {
 
 TEST(VersionTest, MissingFileHasNoVersion) {
     TempDir dir;
-    EXPECT_EQ(GetFileVersionString(dir.File("missing")), "");
+    EXPECT_EQ(GetFileVersionString(dir / "missing"), "");
 }
 
 }  // namespace

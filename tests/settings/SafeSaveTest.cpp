@@ -11,9 +11,10 @@
 #include <string>
 
 #include "SettingsTestSupport.h"
-#include "TestFiles.h"
 #include "settings/JsonFile.h"
 #include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Settings FullStrip(Ws2812Color colour, const char* portName) {
 
 TEST(SafeSaveCrashTest, KilledSaveAlwaysLeavesACompleteDocument) {
     TempDir dir;
-    const std::string path = dir.File("pixtrel.json");
+    const std::string path = dir / "pixtrel.json";
     Json::Value documentA;
     Json::Value documentB;
     FullStrip({1, 2, 3}, "ttyUSB0").ToJson(documentA);

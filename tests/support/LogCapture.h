@@ -1,39 +1,33 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "log/Log.h"
-
-// Collects the log's lines, without time stamps, while it lives.
+// Collects every line the program logs, from any thread and without time stamps, while it
+// exists.
 class LogCapture {
 public:
-    LogCapture() {
-        CLog::Instance().SetTimestamps(false);
-        CLog::Instance().SetCallback(&Append, this);
-    }
-    ~LogCapture() { CLog::Instance().SetCallback(nullptr, nullptr); }
-
+    LogCapture();
+    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::string> Lines() const {
-        std::lock_guard<std::mutex> guard(lock_);
-        return lines_;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> guard(lock_);
-        lines_.clear();
-    }
+    std::vector<std::string> Lines() const;
+    bool Contains(const std::string& line) const;
+    int Count(const std::string& line) const;
+    // Waits until `line` has been logged at least `times` times; false on time-out.
+    bool WaitFor(const std::string& line, int times = 1,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    void Clear();
 
 private:
-    static void Append(void* context, const char* line) {
-        auto* self = static_cast<LogCapture*>(context);
-        std::lock_guard<std::mutex> guard(self->lock_);
-        self->lines_.emplace_back(line);
-    }
+    static void Listener(void* context, const char* line);
+    int CountLocked(const std::string& line) const;
 
-    mutable std::mutex lock_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
     std::vector<std::string> lines_;
 };

@@ -7,10 +7,11 @@
 
 #include <QApplication>
 
-// The pages need a QApplication. They run on the offscreen platform, and everything Qt or the
-// program might write under the user's folders goes to a private temporary folder instead.
+// The widget suites need one QApplication for the whole run. They run on the offscreen platform,
+// and everything Qt or the program might write under the user's folders goes to a private temporary
+// folder instead.
 int main(int argc, char** argv) {
-    char folderTemplate[] = "/tmp/pixtrel-modes-XXXXXX";
+    char folderTemplate[] = "/tmp/pixtrel-tests-XXXXXX";
     const char* folder = mkdtemp(folderTemplate);
     if (folder == nullptr) return 2;
     const std::string root = folder;

@@ -1,19 +1,20 @@
-#include "LogLines.h"
+#include "LogCapture.h"
 
 #include <algorithm>
 
 #include "log/Log.h"
 
-LogLines::LogLines() {
-    CLog::Instance().SetCallback(&LogLines::Listener, this);
+LogCapture::LogCapture() {
+    CLog::Instance().SetTimestamps(false);
+    CLog::Instance().SetCallback(&LogCapture::Listener, this);
 }
 
-LogLines::~LogLines() {
+LogCapture::~LogCapture() {
     CLog::Instance().SetCallback(nullptr, nullptr);
 }
 
-void LogLines::Listener(void* context, const char* line) {
-    auto* self = static_cast<LogLines*>(context);
+void LogCapture::Listener(void* context, const char* line) {
+    auto* self = static_cast<LogCapture*>(context);
     {
         std::lock_guard<std::mutex> guard(self->mutex_);
         self->lines_.emplace_back(line);
@@ -21,31 +22,31 @@ void LogLines::Listener(void* context, const char* line) {
     self->changed_.notify_all();
 }
 
-std::vector<std::string> LogLines::All() const {
+std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return lines_;
 }
 
-int LogLines::CountLocked(const std::string& line) const {
+int LogCapture::CountLocked(const std::string& line) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
 }
 
-bool LogLines::Contains(const std::string& line) const {
+bool LogCapture::Contains(const std::string& line) const {
     return Count(line) > 0;
 }
 
-int LogLines::Count(const std::string& line) const {
+int LogCapture::Count(const std::string& line) const {
     std::lock_guard<std::mutex> guard(mutex_);
     return CountLocked(line);
 }
 
-bool LogLines::WaitFor(const std::string& line, int times,
-                       std::chrono::milliseconds timeout) const {
+bool LogCapture::WaitFor(const std::string& line, int times,
+                         std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> guard(mutex_);
     return changed_.wait_for(guard, timeout, [&] { return CountLocked(line) >= times; });
 }
 
-void LogLines::Clear() {
+void LogCapture::Clear() {
     std::lock_guard<std::mutex> guard(mutex_);
     lines_.clear();
 }
