@@ -12,6 +12,7 @@ bash scripts/install-deps.sh
 
 services_dir=$(mktemp -d /tmp/pixtrel-services-XXXXXX)
 cleanup() {
+    [[ -n "${fuzz_pid:-}" ]] && kill -- "-$fuzz_pid" 2>/dev/null || true
     [[ -f "$services_dir/xvfb.pid" ]] && kill "$(cat "$services_dir/xvfb.pid")" 2>/dev/null || true
     bash scripts/pulse-test-server.sh stop "$services_dir/pulse" >/dev/null 2>&1 || true
     rm -rf "$services_dir"
@@ -41,18 +42,21 @@ build_tree() {
     shift 2
     pixtrel_configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags -DNDEBUG" -DPIXTREL_WERROR=ON "$@"
-    # One job more than cores keeps both busy while a compiler waits on the disk.
-    cmake --build "$dir" -j"$((jobs + 1))" ${targets:+--target $targets}
+    cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
 }
 
 # Line tables are enough for the backtraces of a failing test; full debug info would double the
 # compile time.
 echo "== plain build"
 build_tree build "-O2 -g1"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
-echo "== fuzzing the settings reader"
-bash scripts/fuzz-settings.sh 60
+# The fuzz run keeps one core busy for a fixed time: it runs beside the tests and the sanitizer
+# builds, and its result is checked at the end.
+echo "== fuzzing the settings reader (in the background, 60 s)"
+setsid bash scripts/fuzz-settings.sh 60 >"$services_dir/fuzz.log" 2>&1 &
+fuzz_pid=$!
+
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 # The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
 # test executable as one process: a process per case costs more than the cases themselves.
@@ -69,3 +73,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
 build_tree build-asan "-O1 -g1" -DPIXTREL_SANITIZE=ON -DPIXTREL_TEST_EACH_CASE=OFF
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 900)
+
+echo "== fuzzing the settings reader: result"
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+fuzz_pid=
+if [[ $fuzz_status -ne 0 ]]; then
+    cat "$services_dir/fuzz.log"
+    exit 1
+fi
+tail -n 12 "$services_dir/fuzz.log"

@@ -21,6 +21,7 @@
 
 #include "ledout/Ws2812.h"
 #include "settings/Settings.h"
+#include "support/BuildPaths.h"
 #include "support/FrameText.h"
 #include "support/PtyPair.h"
 #include "support/PulseTestServer.h"
@@ -81,7 +82,7 @@ public:
         for (std::string& variable : variables) environment.push_back(variable.data());
         environment.push_back(nullptr);
 
-        std::string binary = PIXTREL_BINARY;
+        std::string binary = ProgramBinary();
         char* arguments[] = {binary.data(), nullptr};
         if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, arguments, environment.data()) !=
             0)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/Settings.h"
+#include "support/BuildPaths.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 #include "support/TextFiles.h"
@@ -57,7 +58,7 @@ TEST_P(ProgramSignalTest, SignalRunsTheCloseSequenceAndExitsWithZero) {
     environment.insert("XDG_STATE_HOME", QString::fromStdString(temp / "state"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(PIXTREL_BINARY, {});
+    program.start(ProgramBinary(), {});
     ASSERT_TRUE(program.waitForStarted(10000));
 
     // The start-up tick has run (port opened) once its last line is in the log.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/Settings.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(XDisplay, LogWindowAppearsAtStartupWhenConfigured) {
     environment.insert("XDG_STATE_HOME", QString::fromStdString(temp / "state"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(PIXTREL_BINARY, {});
+    program.start(ProgramBinary(), {});
     ASSERT_TRUE(program.waitForStarted(10000));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -1,5 +1,7 @@
 #include "PulseTestServer.h"
 
+#include "BuildPaths.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
@@ -43,7 +45,7 @@ PulseTestServer::~PulseTestServer() {
     if (directory_.empty()) return;
     if (started_) {
         Resume();
-        std::system((Quoted(PIXTREL_PULSE_SCRIPT) + " stop " + Quoted(directory_)).c_str());
+        std::system((Quoted(PulseTestScript()) + " stop " + Quoted(directory_)).c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
@@ -54,7 +56,7 @@ bool PulseTestServer::Start(std::string& error) {
         error = "cannot create a temp dir";
         return false;
     }
-    const std::string command = Quoted(PIXTREL_PULSE_SCRIPT) + " start " + Quoted(directory_);
+    const std::string command = Quoted(PulseTestScript()) + " start " + Quoted(directory_);
     started_ = true;
     // Only the script's complaints are kept: the export lines are not needed here.
     std::string complaints;

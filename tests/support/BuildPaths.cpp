@@ -1,0 +1,9 @@
+#include "BuildPaths.h"
+
+const char* ProgramBinary() {
+    return PIXTREL_BINARY;
+}
+
+const char* PulseTestScript() {
+    return PIXTREL_PULSE_SCRIPT;
+}

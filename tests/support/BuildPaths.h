@@ -1,0 +1,7 @@
+#pragma once
+
+// Where the build put what the tests start. Only BuildPaths.cpp is compiled with these
+// folders, so the other test files do not depend on where the clone is and a compiler cache
+// serves them to every clone.
+const char* ProgramBinary();
+const char* PulseTestScript();
