@@ -1,5 +1,6 @@
 #include "app/AppEntry.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -7,7 +8,9 @@
 #include <QMessageBox>
 
 #include "app/AppForms.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
 #include "log/Log.h"
@@ -19,9 +22,21 @@ void ShowException(const QString& message) {
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), message);
 }
 
-int RunApplication(QApplication& application) {
+int RunApplication(QApplication& application, const StartOptions& options) {
+    // A second copy on the same settings would overwrite what the first one saves: it shows
+    // the running copy's window instead.
+    SingleInstance instance(TfrmMain::SettingsFileFor(options));
+    if (instance.HandOverToRunningCopy()) return 0;
+    const bool listening = instance.Listen();
+
     // The platform's sound service is chosen here and handed down to the audio pages.
-    const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend());
+    const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend(), options);
+    if (!listening) {
+        CLog::Instance().Print("Cannot watch for a second start: %s\n",
+                               instance.ServerName().toLocal8Bit().constData());
+    }
+    QObject::connect(&instance, &SingleInstance::showRequested, forms->frmMain.get(),
+                     &TfrmMain::BringToFront);
 
     // A logout or a kill ends the program like "Exit": the close sequence saves the settings
     // and turns the strip off. quit() also ends a modal dialog's loop and covers a hidden
@@ -36,24 +51,47 @@ int RunApplication(QApplication& application) {
     // Closing the log window while the main window is hidden in the tray must not end the
     // program behind the close sequence's back; the close sequence quits instead.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!appSettings.frmMain.startMinimizedToTray) {
-        forms->frmMain->show();
+    TfrmMain& window = *forms->frmMain;
+    if (!options.minimized && !appSettings.frmMain.startMinimizedToTray) {
+        window.show();
     } else if (!TrayIcon::IsAvailable()) {
         // Nothing else would lead back to a hidden window.
         CLog::Instance().Print("No notification area available, showing the main window\n");
-        forms->frmMain->show();
+        if (options.minimized) {
+            window.showMinimized();
+        } else {
+            window.show();
+        }
     }
     return application.exec();
+}
+
+// --help, --version and a command line that cannot be followed are answered without a display.
+int AnswerCommandLine(int argc, char** argv, const CommandLine& commandLine,
+                      CommandLine::Action action) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("pixtrel");
+    const QByteArray text = commandLine.Text(action).toLocal8Bit();
+    std::fputs(text.constData(), action == CommandLine::Action::kFail ? stderr : stdout);
+    return CommandLine::ExitStatus(action);
 }
 
 }  // namespace
 
 int RunPixtrel(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    const CommandLine::Action action = commandLine.Parse(arguments);
+    if (action != CommandLine::Action::kRun) {
+        return AnswerCommandLine(argc, argv, commandLine, action);
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("pixtrel");
     QApplication::setApplicationDisplayName("Pixtrel");
     try {
-        RunApplication(application);
+        RunApplication(application, commandLine.Options());
     } catch (const std::exception& error) {
         ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

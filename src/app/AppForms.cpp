@@ -26,9 +26,9 @@ AppForms::~AppForms() {
     frmMain.reset();
 }
 
-std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio) {
+std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options) {
     auto forms = std::make_unique<AppForms>();
-    forms->frmMain = std::make_unique<TfrmMain>(forms->serialPort, audio);
+    forms->frmMain = std::make_unique<TfrmMain>(forms->serialPort, audio, options);
     forms->frmSettings = std::make_unique<TfrmSettings>(forms->frmMain.get());
     forms->frmAbout = std::make_unique<TfrmAbout>(forms->frmMain.get());
     forms->frmLog =

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
 #include "ledout/SerialPort.h"
 
@@ -40,5 +41,5 @@ struct AppForms {
 // Creates the forms in the program's fixed order. The main window comes first and is complete
 // (settings loaded) before any other form exists; each LED-mode page docks itself as a tab
 // while it is created, so the tab order is the creation order. The audio pages capture
-// through `audio`.
-std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio);
+// through `audio`; `options` are the command line's choices for this run.
+std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options = {});

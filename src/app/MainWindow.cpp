@@ -48,22 +48,28 @@ ScreenSize PrimaryScreenSize() {
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
-std::string SettingsFileName() {
-    return SettingsFilePath(ExecutableBaseName());
-}
-
 QString Format(const char* format, const std::string& name) {
     return QString::asprintf(format, name.c_str());
 }
 
 }  // namespace
 
-TfrmMain::TfrmMain(SerialPort& port, AudioBackend audio, QWidget* parent)
-    : QMainWindow(parent), serialPort(port), audio(audio) {
+TfrmMain::TfrmMain(SerialPort& port, AudioBackend audio, const StartOptions& options,
+                   QWidget* parent)
+    : QMainWindow(parent),
+      serialPort(port),
+      audio(audio),
+      settingsFile(SettingsFileFor(options)),
+      portForThisRun(options.port) {
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
     FormCreate();
+}
+
+std::string TfrmMain::SettingsFileFor(const StartOptions& options) {
+    return options.settingsFile.empty() ? SettingsFilePath(ExecutableBaseName())
+                                        : options.settingsFile;
 }
 
 void TfrmMain::CreateTrayIcon() {
@@ -208,7 +214,11 @@ void TfrmMain::CreateMenus() {
 void TfrmMain::FormCreate() {
     // The settings clamp the window size to the screen, so they must know it before reading.
     SetScreenSizeFunction(&PrimaryScreenSize);
-    appSettings.Read(SettingsFileName());
+    appSettings.Read(settingsFile);
+    if (!portForThisRun.empty()) {
+        storedPortName = appSettings.serialPort.name;
+        appSettings.serialPort.name = portForThisRun;
+    }
 
     const Settings::FrmMain& window = appSettings.frmMain;
     resize(window.width, window.height);
@@ -376,6 +386,17 @@ void TfrmMain::miTrayShowClick() {
     if (!isVisible()) ToggleVisibility();
 }
 
+void TfrmMain::BringToFront() {
+    CLog::Instance().Print("Started again: showing the main window\n");
+    if (!isVisible()) {
+        ToggleVisibility();
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 void TfrmMain::actShowAboutExecute() {
     if (frmAbout != nullptr) frmAbout->exec();
 }
@@ -391,7 +412,6 @@ void TfrmMain::FormCloseQuery() {
     if (closeSequenceDone) return;
     closeSequenceDone = true;
 
-    const std::string settingsFile = SettingsFileName();
     StoreWindowGeometry();
     if (frmLog != nullptr) {
         appSettings.logging.windowWidth = static_cast<unsigned>(frmLog->width());
@@ -400,7 +420,14 @@ void TfrmMain::FormCloseQuery() {
     appSettings.frmMain.activeTabIndex = pages->currentIndex();
 
     EnsureParentFolder(settingsFile);
-    appSettings.Write(settingsFile);
+    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
+        // The port from the command line was for this run; one chosen in the dialog is kept.
+        Settings stored = appSettings;
+        stored.serialPort.name = storedPortName;
+        stored.Write(settingsFile);
+    } else {
+        appSettings.Write(settingsFile);
+    }
 
     if (appSettings.ws2812.turnOffOnClose && serialPort.IsOpen()) {
         const std::vector<Ws2812Color> black(appSettings.ws2812.ledCount);

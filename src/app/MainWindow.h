@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
 #include <QPalette>
 #include <QPointer>
 
+#include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
 
 class QAction;
@@ -32,7 +34,9 @@ class TfrmMain : public QMainWindow {
 public:
     // Loads the settings file and applies the window geometry and the logging settings. The
     // window opens and closes `port`; its pages write to it and capture through `audio`.
-    TfrmMain(SerialPort& port, AudioBackend audio, QWidget* parent = nullptr);
+    // `options` may name another settings file and a port for this run.
+    TfrmMain(SerialPort& port, AudioBackend audio, const StartOptions& options = {},
+             QWidget* parent = nullptr);
     // Releases the process-wide log.
     ~TfrmMain() override;
 
@@ -56,6 +60,12 @@ public:
     void ToggleVisibility();
     void miMinimizeTrayClick();
     void miTrayShowClick();
+    // A second start with the same settings: shows the window, restored and in front.
+    void BringToFront();
+    // The file the settings are read from and saved to.
+    const std::string& SettingsFileName() const { return settingsFile; }
+    // The settings file a window made with `options` uses.
+    static std::string SettingsFileFor(const StartOptions& options);
 
     // Timer handlers, public so that the start-up and the re-open logic can be driven directly.
     void tmrStartupTimer();
@@ -106,6 +116,10 @@ private:
 
     SerialPort& serialPort;
     AudioBackend audio;
+    const std::string settingsFile;
+    // A port given for this run only, and the stored name that is saved in its place.
+    const std::string portForThisRun;
+    std::string storedPortName;
     std::unique_ptr<PageHost> pageHost;
     // Guarded: a form may go before the main window does.
     QPointer<TfrmSettings> frmSettings;

@@ -57,7 +57,7 @@ protected:
     // The forms as the entry creates them; the log is captured from here on. The test takes
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
-        forms = CreateAppForms(PlatformAudioBackend());
+        forms = CreateAppForms(PlatformAudioBackend(), startOptions);
         if (!keepLogWindow) forms->frmLog.reset();
         log = std::make_unique<LogCapture>();
         if (holdTimers) HoldMainWindowTimers();
@@ -108,7 +108,8 @@ protected:
     int LogCount(const std::string& line) const { return log->Count(line); }
 
     TempDir temp;
-    bool holdTimers = true;  // see HoldMainWindowTimers
+    bool holdTimers = true;     // see HoldMainWindowTimers
+    StartOptions startOptions;  // as from the command line
     std::unique_ptr<AppForms> forms;
     std::unique_ptr<LogCapture> log;
 };
