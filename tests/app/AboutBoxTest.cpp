@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -54,7 +56,14 @@ TEST(AboutBoxTest, BuildFlagsMatchThisBuild) {
 #else
     EXPECT_TRUE(IsDebugBuild());
 #endif
-    EXPECT_NE(std::string(BuildDateTime()).find(__DATE__), std::string::npos);
+    // __DATE__ and __TIME__ of the program's build: before this executable was linked, and
+    // not long before.
+    const QString stamp = QString(BuildDateTime()).simplified();
+    const QDateTime built = QLocale::c().toDateTime(stamp, "MMM d yyyy hh:mm:ss");
+    ASSERT_TRUE(built.isValid()) << BuildDateTime();
+    const QDateTime linked = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    EXPECT_LE(built, linked.addSecs(1)) << BuildDateTime();
+    EXPECT_GT(built, linked.addDays(-1)) << BuildDateTime();
 }
 
 TEST(AboutBoxTest, ClickOnThePathOpensTheExecutablesFolder) {
