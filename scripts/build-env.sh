@@ -18,7 +18,8 @@ if command -v ccache >/dev/null; then
     fi
     # Four trees (plain, two sanitizers, fuzz) of a few hundred objects each.
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-    # The trees differ only in flags, so the same source in another folder is a hit.
+    # Paths inside the clone are hashed relative to it, so another clone of the same sources,
+    # wherever it lies, finds the same entries.
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
     # The test suites share precompiled headers, which ccache caches only with these.
