@@ -118,4 +118,19 @@ TEST_F(SecondStartTest, SameSettingsShowsTheRunningCopyOtherSettingsRunBeside) {
     EXPECT_EQ(Count(Log(), "Application started"), 2);
 }
 
+// Offscreen there is no notification area, so --minimized cannot hide the window: it says so
+// and starts minimized instead of hidden.
+TEST_F(SecondStartTest, MinimizedWithoutANotificationAreaSaysSoAndRuns) {
+    const std::string file = WriteSettings("settings.json");
+    auto plain = Run({"--settings", QString::fromStdString(file)});
+    WaitForLog("Application started", 1, *plain);
+    End(*plain);
+    EXPECT_EQ(Count(Log(), "No notification area available"), 0);
+
+    auto minimized = Run({"--minimized", "--settings", QString::fromStdString(file)});
+    WaitForLog("Application started", 2, *minimized);
+    EXPECT_EQ(Count(Log(), "No notification area available, showing the main window"), 1);
+    End(*minimized);
+}
+
 }  // namespace
