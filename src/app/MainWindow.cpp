@@ -367,10 +367,14 @@ void TfrmMain::actShowSettingsExecute() {
 void TfrmMain::ToggleVisibility() {
     setVisible(!isVisible());
     if (!isVisible()) return;
+    RestoreToFront();
+    EnsureOnScreen();
+}
+
+void TfrmMain::RestoreToFront() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    EnsureOnScreen();
 }
 
 void TfrmMain::miMinimizeTrayClick() {
@@ -388,13 +392,11 @@ void TfrmMain::miTrayShowClick() {
 
 void TfrmMain::BringToFront() {
     CLog::Instance().Print("Started again: showing the main window\n");
-    if (!isVisible()) {
+    if (isVisible()) {
+        RestoreToFront();
+    } else {
         ToggleVisibility();
-        return;
     }
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
 }
 
 void TfrmMain::actShowAboutExecute() {

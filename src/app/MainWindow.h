@@ -86,6 +86,8 @@ private:
     void FormCloseQuery();
     void StoreWindowGeometry();
     void RememberShownInNormalState();
+    // Out of the minimized state, raised and active.
+    void RestoreToFront();
     void ShowSerialPortState(const QString& text, bool failed);
     void actShowAboutExecute();
     // The docked LED-mode pages in tab order.

@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 #include "support/PtyPair.h"
+#include "support/QtEvents.h"
 #include "support/Ws2812LineDecoder.h"
 
 // A main window's worth of surroundings for one page: the page control it docks into, the
@@ -110,11 +111,7 @@ public:
 
     // Runs Qt's event loop for a while without reading the line.
     static void RunEvents(int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            usleep(5000);
-        }
+        ProcessEventsUntil([] { return false; }, ms);
     }
 
     // Runs a page's timer handler once, as a tick would.
