@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox
     xvfb xauth x11-utils
+    librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db
 )
 
 missing=()

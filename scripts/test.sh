@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Pixtrel and runs every test: the plain build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded audio and log tests under
+# Installs what is missing, builds Pixtrel and runs every test: the plain build, its Debian
+# package, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded audio and log tests under
 # ThreadSanitizer, and a bounded fuzz run of the settings reader. Starts the services the tests
 # need (a private PulseAudio server, a virtual X display) and stops them again.
 set -euo pipefail
@@ -57,6 +57,10 @@ setsid bash scripts/fuzz-settings.sh 60 >"$services_dir/fuzz.log" 2>&1 &
 fuzz_pid=$!
 
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+# The package of the tree just tested, unpacked into a scratch root and checked there.
+echo "== the Debian package"
+bash scripts/check-package.sh "$(bash scripts/package.sh build)"
 
 # The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
 # test executable as one process: a process per case costs more than the cases themselves.

@@ -19,6 +19,7 @@
 #include "app/BuildInfo.h"
 #include "app/ClickableLabel.h"
 #include "app/JsonCppLicense.h"
+#include "app/ProgramIdentity.h"
 #include "settings/Version.h"
 
 namespace {
@@ -41,6 +42,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     // A fixed-size box: the layout decides its size once.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* imgIcon = new QLabel(this);
+    imgIcon->setObjectName("imgIcon");
+    imgIcon->setPixmap(ProgramIcon().pixmap(64, 64));
+    layout->addWidget(imgIcon);
 
     QLabel* lblProductName = AddLabel(layout, "lblProductName", "Pixtrel");
     QFont productFont = lblProductName->font();

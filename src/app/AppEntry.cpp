@@ -10,6 +10,7 @@
 #include "app/AppForms.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/ProgramIdentity.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
@@ -25,13 +26,20 @@ void ShowException(const QString& message) {
 int RunApplication(QApplication& application, const StartOptions& options) {
     // A second copy on the same settings would overwrite what the first one saves: it shows
     // the running copy's window instead.
-    SingleInstance instance(TfrmMain::SettingsFileFor(options));
-    if (instance.HandOverToRunningCopy()) return 0;
-    const bool listening = instance.Listen();
+    const std::string settingsFile = TfrmMain::SettingsFileFor(options);
+    SingleInstance instance(settingsFile);
+    const SingleInstance::Claim claim = instance.ClaimSettingsFile();
+    if (claim == SingleInstance::Claim::kHandedOver) return 0;
+    if (claim == SingleInstance::Claim::kNoAnswer) {
+        // Two copies on one file would overwrite each other's settings.
+        std::fprintf(stderr, "pixtrel: another copy uses %s but does not answer\n",
+                     settingsFile.c_str());
+        return 1;
+    }
 
     // The platform's sound service is chosen here and handed down to the audio pages.
     const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend(), options);
-    if (!listening) {
+    if (claim == SingleInstance::Claim::kRunHereUnwatched) {
         CLog::Instance().Print("Cannot watch for a second start: %s\n",
                                instance.ServerName().toLocal8Bit().constData());
     }
@@ -88,10 +96,9 @@ int RunPixtrel(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName("pixtrel");
-    QApplication::setApplicationDisplayName("Pixtrel");
+    ApplyProgramIdentity();
     try {
-        RunApplication(application, commandLine.Options());
+        return RunApplication(application, commandLine.Options());
     } catch (const std::exception& error) {
         ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -23,6 +23,7 @@
 #include "app/AppForms.h"
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
+#include "app/ProgramIdentity.h"
 #include "app/SettingsDialog.h"
 #include "log/Log.h"
 #include "settings/Settings.h"
@@ -60,8 +61,7 @@ bool Save(QWidget* widget, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("pixtrel");
-    QApplication::setApplicationDisplayName("Pixtrel");
+    ApplyProgramIdentity();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;

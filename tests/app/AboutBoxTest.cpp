@@ -40,6 +40,10 @@ TEST(AboutBoxTest, ShowsProductVersionBuildAndLocation) {
     EXPECT_EQ(LabelText(box, "lblSanitizers"),
               QString("Run-time checks (sanitizers): ") + (IsSanitizedBuild() ? "on" : "off"));
     EXPECT_EQ(LabelText(box, "lblExecutablePath"), QCoreApplication::applicationFilePath());
+    // The program's own icon, from the pictures built into it.
+    const auto* icon = box.findChild<QLabel*>("imgIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().size(), QSize(64, 64));
 
     const auto* licence = box.findChild<QPlainTextEdit*>("memLicense");
     ASSERT_NE(licence, nullptr);

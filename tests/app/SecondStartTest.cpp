@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -116,6 +117,39 @@ TEST_F(SecondStartTest, SameSettingsShowsTheRunningCopyOtherSettingsRunBeside) {
     End(*beside);
     End(*running);
     EXPECT_EQ(Count(Log(), "Application started"), 2);
+}
+
+// Copies started in the same instant, before any of them listens: one runs, the others hand
+// over to it.
+TEST_F(SecondStartTest, CopiesStartedTogetherLeaveOneRunning) {
+    const QString file = QString::fromStdString(WriteSettings("settings.json"));
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < 4; ++i) copies.push_back(Run({"--settings", file}));
+
+    // Three hand over and end; the fourth keeps running.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<QProcess*> runningCopies;
+    for (;;) {
+        runningCopies.clear();
+        for (auto& copy : copies) {
+            copy->waitForFinished(20);
+            if (copy->state() != QProcess::NotRunning) runningCopies.push_back(copy.get());
+        }
+        if (runningCopies.size() <= 1) break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "several copies run";
+    }
+    ASSERT_EQ(runningCopies.size(), 1u);
+    QProcess* running = runningCopies.front();
+    for (auto& copy : copies) {
+        if (copy.get() == running) continue;
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0);
+    }
+    ASSERT_NE(running, nullptr);
+    WaitForLog("Started again: showing the main window", 3, *running);
+    WaitForLog("Application started", 1, *running);
+    End(*running);
+    EXPECT_EQ(Count(Log(), "Application started"), 1);
 }
 
 // Offscreen there is no notification area, so --minimized cannot hide the window: it says so

@@ -1,13 +1,13 @@
-// Runs the built program on a real X server, as a desktop user would start it: with the log
-// window set to show at start-up, a window titled "Log" appears on the display. Qt adds the
+// Runs the built program on a real X server, as a desktop user would start it, and looks at
+// what the display sees: its windows, their titles, their window class and icon. Qt adds the
 // application's display name to the titles it hands the window manager ("Log — Pixtrel").
 
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -19,59 +19,131 @@
 #include "settings/Settings.h"
 #include "support/BuildPaths.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace {
 
-// The names of the display's top-level windows, as xwininfo lists them.
-std::string WindowTree(const std::string& display) {
-    QProcess xwininfo;
-    xwininfo.start("xwininfo", {"-display", QString::fromStdString(display), "-root", "-tree"});
-    if (!xwininfo.waitForFinished(5000)) return {};
-    return xwininfo.readAllStandardOutput().toStdString();
+std::string RunX11Tool(const char* tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(5000)) return {};
+    return process.readAllStandardOutput().toStdString();
+}
+
+class XDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* name = std::getenv("PIXTREL_TEST_DISPLAY");
+        if (name == nullptr || *name == '\0') {
+            const char* require = std::getenv("PIXTREL_REQUIRE_DISPLAY");
+            if (require != nullptr && std::string(require) == "1") {
+                FAIL() << "PIXTREL_TEST_DISPLAY names no X display";
+            }
+            GTEST_SKIP() << "no X display for tests (set PIXTREL_TEST_DISPLAY, e.g. an Xvfb)";
+        }
+        display = name;
+        settings.serialPort.openAtStartup = false;
+    }
+
+    void TearDown() override {
+        if (program.state() == QProcess::NotRunning) return;
+        kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        program.waitForFinished(20000);
+    }
+
+    void StartProgram() {
+        const std::string folder = temp / "config" + "/pixtrel";
+        ASSERT_EQ(mkdir((temp / "config").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(settings.Write(folder + "/pixtrel.json"), 0);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(temp / "config"));
+        environment.insert("XDG_STATE_HOME", QString::fromStdString(temp / "state"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(ProgramBinary(), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // The display's window tree once a window with this title is on it.
+    std::string WaitForWindow(const std::string& title) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string tree;
+        while ((tree = WindowTree()).find("\"" + title + "\"") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no window \"" << title << "\" in:\n" << tree;
+                return {};
+            }
+            if (program.state() != QProcess::Running) {
+                ADD_FAILURE() << "the program ended";
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return tree;
+    }
+
+    std::string WindowTree() {
+        return RunX11Tool("xwininfo",
+                          {"-display", QString::fromStdString(display), "-root", "-tree"});
+    }
+
+    // One of the window's X properties as xprop prints it.
+    std::string WindowProperty(const std::string& windowId, const char* property) {
+        return RunX11Tool("xprop", {"-display", QString::fromStdString(display), "-id",
+                                    QString::fromStdString(windowId), property});
+    }
+
+    void EndProgram() {
+        ASSERT_EQ(kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    std::string display;
+    TempDir temp;
+    Settings settings;
+    QProcess program;
+};
+
+// The id of the tree's window with exactly this title that has a window class (Qt keeps a
+// classless 1x1 helper window under the same title).
+std::string WindowIdOf(const std::string& tree, const std::string& title) {
+    std::smatch match;
+    const std::regex line("(0x[0-9a-f]+) \"" + title + "\": \\(\"");
+    return std::regex_search(tree, match, line) ? match[1].str() : std::string();
 }
 
 }  // namespace
 
-TEST(XDisplay, LogWindowAppearsAtStartupWhenConfigured) {
-    const char* display = std::getenv("PIXTREL_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        const char* require = std::getenv("PIXTREL_REQUIRE_DISPLAY");
-        if (require != nullptr && std::string(require) == "1") {
-            FAIL() << "PIXTREL_TEST_DISPLAY names no X display";
-        }
-        GTEST_SKIP() << "no X display for tests (set PIXTREL_TEST_DISPLAY, e.g. an Xvfb)";
-    }
-
-    TempDir temp;
-    const std::string folder = temp / "config" + "/pixtrel";
-    ASSERT_EQ(mkdir((temp / "config").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    Settings settings;
-    settings.serialPort.openAtStartup = false;
+TEST_F(XDisplay, LogWindowAppearsAtStartupWhenConfigured) {
     settings.logging.showWindowAtStartup = true;
-    ASSERT_EQ(settings.Write(folder + "/pixtrel.json"), 0);
-
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DISPLAY", display);
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(temp / "config"));
-    environment.insert("XDG_STATE_HOME", QString::fromStdString(temp / "state"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(ProgramBinary(), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string tree;
-    while ((tree = WindowTree(display)).find("\"Log \u2014 Pixtrel\"") == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << tree;
-        ASSERT_EQ(program.state(), QProcess::Running);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    StartProgram();
+    const std::string tree = WaitForWindow("Log \u2014 Pixtrel");
     EXPECT_NE(tree.find("\"Pixtrel\""), std::string::npos) << tree;
+    EndProgram();
+}
 
-    ASSERT_EQ(kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitCode(), 0);
+// The desktop groups the window under the menu entry by its window class, and shows the
+// program's own icon for it.
+TEST_F(XDisplay, MainWindowMatchesTheMenuEntryAndCarriesTheIcon) {
+    StartProgram();
+    const std::string windowId = WindowIdOf(WaitForWindow("Pixtrel"), "Pixtrel");
+    ASSERT_FALSE(windowId.empty());
+
+    const std::string entry =
+        ReadTextFile(std::string(DesktopDataFolder()) + "/io.github.pixtrel.Pixtrel.desktop");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(entry, match, std::regex("\nStartupWMClass=([^\n]+)\n")));
+    const std::string windowClass = WindowProperty(windowId, "WM_CLASS");
+    EXPECT_NE(windowClass.find("\"" + match[1].str() + "\""), std::string::npos) << windowClass;
+
+    const std::string icon = WindowProperty(windowId, "_NET_WM_ICON");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (128 x 128)"}) {
+        EXPECT_NE(icon.find(size), std::string::npos) << size;
+    }
+    EndProgram();
 }

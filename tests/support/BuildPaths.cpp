@@ -7,3 +7,7 @@ const char* ProgramBinary() {
 const char* PulseTestScript() {
     return PIXTREL_PULSE_SCRIPT;
 }
+
+const char* DesktopDataFolder() {
+    return PIXTREL_DATA_DIR;
+}

@@ -5,3 +5,6 @@
 // serves them to every clone.
 const char* ProgramBinary();
 const char* PulseTestScript();
+
+// The folder of the desktop files (the menu entry, the icon, the AppStream file).
+const char* DesktopDataFolder();
