@@ -412,6 +412,8 @@ void TfrmMain::FormCloseQuery() {
     // turned off and the file written once.
     if (closeSequenceDone) return;
     closeSequenceDone = true;
+    emit closeSequenceStarted();
+    CLog::Instance().Print("Application closing\n");
 
     StoreWindowGeometry();
     if (frmLog != nullptr) {
