@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 std::FILE* CLog::file_ = nullptr;
 constinit StaticMutex CLog::lock_;
@@ -160,8 +161,7 @@ void CLog::ReopenAfterFailedWrite() {
 
 void CLog::FileOutputStopped(int error) {
     fileOutputStopped_ = true;
-    char buffer[256];
-    const char* reason = strerror_r(error, buffer, sizeof buffer);
+    const std::string reason = std::error_code(error, std::generic_category()).message();
     fileReport_ = "Log file output stopped: cannot open " + fileName_ + ": " + reason + "\n";
     fileReportToStderr_ = true;
 }
