@@ -55,6 +55,11 @@ int RunApplication(QApplication& application, const StartOptions& options) {
                          forms->frmMain->close();
                          QCoreApplication::quit();
                      });
+    // Once the settings are being saved and the strip turned off, another signal (a second
+    // kill, the logout's SIGHUP after its SIGTERM) must neither cut that short nor turn a clean
+    // end into "killed"; this holds through the teardown after the event loop, too.
+    QObject::connect(forms->frmMain.get(), &TfrmMain::closeSequenceStarted, &terminationSignals,
+                     &TerminationSignalWatcher::IgnoreFromNowOn);
 
     // Closing the log window while the main window is hidden in the tray must not end the
     // program behind the close sequence's back; the close sequence quits instead.

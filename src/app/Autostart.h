@@ -19,7 +19,8 @@ public:
 
 // The platform's own store (the XDG autostart folder on Linux).
 AutostartStore& PlatformAutostartStore();
-// The running executable's full path, or empty when the system does not tell.
+// The running executable's full path, or empty when the system does not tell. After an upgrade
+// replaced the file while the program runs, still the path it was started from.
 std::string ExecutablePath();
 
 // The store the functions below use: the platform's unless replaced (null restores it).

@@ -27,10 +27,9 @@
 #include "app/MonitorPlacement.h"
 #include "app/SettingsDialog.h"
 #include "app/TrayIcon.h"
-#include "common/Ws2812Color.h"
 #include "ledout/ComPort.h"
 #include "ledout/SerialPort.h"
-#include "ledout/Ws2812.h"
+#include "ledout/Ws2812TurnOff.h"
 #include "log/Log.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
@@ -413,6 +412,8 @@ void TfrmMain::FormCloseQuery() {
     // turned off and the file written once.
     if (closeSequenceDone) return;
     closeSequenceDone = true;
+    emit closeSequenceStarted();
+    CLog::Instance().Print("Application closing\n");
 
     StoreWindowGeometry();
     if (frmLog != nullptr) {
@@ -432,8 +433,9 @@ void TfrmMain::FormCloseQuery() {
     }
 
     if (appSettings.ws2812.turnOffOnClose && serialPort.IsOpen()) {
-        const std::vector<Ws2812Color> black(appSettings.ws2812.ledCount);
-        Ws2812Write(serialPort, black);
+        const Settings::SerialPort& port = appSettings.serialPort;
+        Ws2812TurnOff(serialPort, appSettings.ws2812.ledCount, ComPort::DevicePath(port.name),
+                      port.baud);
     }
     serialPort.Close();
     // The program ends with the main window, even while it was hidden in the tray and other

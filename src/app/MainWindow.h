@@ -73,6 +73,10 @@ public:
 
     bool SerialOpenAttempted() const { return serialOpenAttempted; }
 
+signals:
+    // The close sequence begins (once); from here on the program ends.
+    void closeSequenceStarted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -16,7 +16,8 @@ inline constexpr Handle kInvalidHandle = -1;
 // bit, no flow control, DTR off and RTS on (a rate of 0 or less keeps the device's rate). A
 // port that is open is closed first. kOk when the port is open (also when the device refused
 // part of the configuration), kOpenFailed when the device cannot be opened ("COM port open
-// failed" is logged).
+// failed" is logged) or is not a serial port, that is not a terminal device (a regular file,
+// FIFO, folder, /dev/null: closed again before any byte is written, and logged as such).
 LedResult Open(Handle& port, const std::string& path, int baud);
 void Close(Handle& port);
 // kOk only when every byte reached the driver within 500 ms per byte plus 1000 ms, else

@@ -1,9 +1,11 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 std::FILE* CLog::file_ = nullptr;
 constinit StaticMutex CLog::lock_;
@@ -55,15 +57,20 @@ CLog::~CLog() {
 void CLog::Print(const char* format, ...) {
     // Composed on the stack: no allocation and no lock while formatting.
     char text[kMaxLineLength + 1];
+    va_list args;
+    va_start(args, format);
+    Compose(text, format, args);
+    va_end(args);
+    Deliver(text, std::strlen(text));
+}
+
+void CLog::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const {
     std::size_t length = 0;
     text[0] = '\0';
     if (timestamps_) length = FormatTimestamp(text, sizeof text);
 
     if (length < kMaxLineLength) {
-        va_list args;
-        va_start(args, format);
         const int n = std::vsnprintf(text + length, sizeof text - length, format, args);
-        va_end(args);
         if (n < 0) {
             text[kMaxLineLength] = '\0';  // counts as a full buffer
             length = std::strlen(text);
@@ -72,20 +79,41 @@ void CLog::Print(const char* format, ...) {
         }
     }
     text[length] = '\0';
+}
 
+void CLog::Deliver(const char* text, std::size_t length) {
     LogListener listener;
     void* context;
+    std::string report;
+    bool reportToStderr;
     {
         ScopedLock<StaticMutex> guard(lock_);
         WriteToFile(text, length);
         listener = listener_;
         context = listenerContext_;
+        report.swap(fileReport_);
+        reportToStderr = fileReportToStderr_;
     }
     if (listener != nullptr) listener(context, text);
+    if (!report.empty()) Report(report, reportToStderr);
+}
+
+void CLog::Report(const std::string& line, bool toStderr) {
+    char text[kMaxLineLength + 1];
+    ComposeLine(text, "%s", line.c_str());
+    if (toStderr) std::fputs(text, stderr);
+    Deliver(text, std::strlen(text));
+}
+
+void CLog::ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const {
+    va_list args;
+    va_start(args, format);
+    Compose(text, format, args);
+    va_end(args);
 }
 
 void CLog::WriteToFile(const char* text, std::size_t length) {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr && !(fileOutputStopped_ && ReopenStoppedFile())) return;
     if (length > 0) {
         if (std::fwrite(text, 1, length, file_) != length) {
             ReopenAfterFailedWrite();
@@ -112,7 +140,7 @@ void CLog::Rotate() {
             // Truncating now would throw the live log away: keep appending to it instead, and
             // try again with the next line.
             file_ = OpenForAppend(fileName_);
-            if (file_ == nullptr) fileName_.clear();
+            if (file_ == nullptr) FileOutputStopped(errno);
             currentFileSize_ = SizeOf(file_);
             return;
         }
@@ -120,15 +148,34 @@ void CLog::Rotate() {
 
     // With no old copies kept, the log simply starts again empty.
     file_ = OpenTruncated(fileName_);
-    if (file_ == nullptr) fileName_.clear();
+    if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = 0;
 }
 
 void CLog::ReopenAfterFailedWrite() {
     std::fclose(file_);
     file_ = OpenForAppend(fileName_);
-    if (file_ == nullptr) fileName_.clear();
+    if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = SizeOf(file_);
+}
+
+void CLog::FileOutputStopped(int error) {
+    fileOutputStopped_ = true;
+    const std::string reason = std::error_code(error, std::generic_category()).message();
+    fileReport_ = "Log file output stopped: cannot open " + fileName_ + ": " + reason + "\n";
+    fileReportToStderr_ = true;
+}
+
+// Appends: whatever the file holds now (a copy that could not be rotated away) is kept, and the
+// size check rotates it again if need be.
+bool CLog::ReopenStoppedFile() {
+    file_ = OpenForAppend(fileName_);
+    if (file_ == nullptr) return false;
+    fileOutputStopped_ = false;
+    currentFileSize_ = SizeOf(file_);
+    fileReport_ = "Log file output resumed: " + fileName_ + "\n";
+    fileReportToStderr_ = false;
+    return true;
 }
 
 int CLog::SetLogFile(const std::string& name) {
@@ -136,6 +183,7 @@ int CLog::SetLogFile(const std::string& name) {
     if (name == fileName_) return 0;
 
     fileName_ = name;
+    fileOutputStopped_ = false;
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -156,6 +204,7 @@ void CLog::CloseLogFile() {
     ScopedLock<StaticMutex> guard(lock_);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    fileOutputStopped_ = false;  // closed on purpose: not opened again behind the caller's back
     currentFileSize_ = 0;
 }
 

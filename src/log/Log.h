@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,9 @@ using LogListener = void (*)(void* context, const char* line);
 // The program's one log: each Print() call is one line, optionally prefixed with the time of
 // day, appended to the log file (kept under a size limit by rotation) and then handed to the
 // listener. Safe to call from any thread.
+// When the file cannot be opened again (after a rotation or a failed write), a line saying so
+// follows, also on stderr, once; every later line tries the file again, and a line says when
+// file output resumed.
 class CLog : public CSingleton<CLog> {
 public:
     // A composed line holds at most this many characters; the rest is cut off.
@@ -37,9 +41,22 @@ private:
     friend class CSingleton<CLog>;
     CLog() = default;
 
+    // Composes one line (time stamp and text, cut to kMaxLineLength) into `text`.
+    void Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const;
+    // Writes the line to the file and hands it to the listener; a line about the file output
+    // itself that this caused follows it.
+    void Deliver(const char* text, std::size_t length);
+    void ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const
+        __attribute__((format(printf, 3, 4)));
+    // Logs a line about the file output, on stderr too when asked.
+    void Report(const std::string& line, bool toStderr);
     void WriteToFile(const char* text, std::size_t length);
     void Rotate();
     void ReopenAfterFailedWrite();
+    // The file could not be opened again: output stops, is reported once, and every later line
+    // tries again (the name is kept for that).
+    void FileOutputStopped(int error);
+    bool ReopenStoppedFile();
 
     LogListener listener_ = nullptr;
     void* listenerContext_ = nullptr;
@@ -51,6 +68,11 @@ private:
     std::uint64_t currentFileSize_ = 0;
     std::atomic<bool> timestamps_ = false;  // read while formatting, outside the lock
     std::uint32_t logRotate_ = 1;
+    bool fileOutputStopped_ = false;
+    // A line about the file output, logged after the line that caused it; the one that says
+    // the output stopped goes to stderr too, since the file cannot show it.
+    std::string fileReport_;
+    bool fileReportToStderr_ = false;
 
     static std::FILE* file_;
     static StaticMutex lock_;

@@ -1,7 +1,10 @@
 // Runs the built program as a user would and ends it with a signal, as a logout or kill does.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
 #include "settings/Settings.h"
 #include "support/BuildPaths.h"
 #include "support/PtyPair.h"
@@ -91,3 +95,70 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest, ::testing::Values(SIGTERM, 
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+namespace {
+
+// The signals the process ignores, from its status in /proc.
+unsigned long long IgnoredSignals(pid_t pid) {
+    const std::string status = ReadTextFile("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = "\nSigIgn:";
+    const std::size_t at = status.find(key);
+    if (at == std::string::npos) return 0;
+    return std::stoull(status.substr(at + key.size()), nullptr, 16);
+}
+
+// True while the process runs, not yet a zombie waiting for its parent.
+bool StillRunning(pid_t pid) {
+    const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && stat.size() > nameEnd + 2 && stat[nameEnd + 2] != 'Z';
+}
+
+bool Ignores(unsigned long long ignored, int signalNumber) {
+    return (ignored >> (signalNumber - 1)) & 1u;
+}
+
+}  // namespace
+
+// A second signal (an impatient user, the logout's SIGHUP after its SIGTERM) arrives while the
+// close sequence runs: it must not cut the sequence short, nor turn its clean end into "killed".
+// The test holds the sequence at its last step by stopping the adapter's output, so that the
+// second signal lands inside it for certain.
+TEST(ProgramSecondSignalTest, SecondSignalWhileClosingIsIgnoredAndTheExitStaysClean) {
+    ProgramRun program;
+    PtyPair adapter;
+    // The test's own descriptor on the device, opened before the program takes exclusive use.
+    const int device = open(adapter.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    Settings settings;
+    settings.serialPort.name = adapter.SlavePath();
+    settings.ws2812.ledCount = 3;
+    settings.ws2812.turnOffOnClose = true;
+    settings.frmMain.activeTabIndex = 1;
+    ASSERT_NO_FATAL_FAILURE(program.Start(settings));
+    ASSERT_NO_FATAL_FAILURE(program.WaitForLog("Application started\n"));
+    ASSERT_TRUE(adapter.ReadUntilQuiet(50).empty());
+
+    // The black frame cannot leave until the output is resumed.
+    ASSERT_EQ(tcflow(device, TCOOFF), 0);
+    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(program.WaitForLog("Application closing\n"));
+    const unsigned long long ignored = IgnoredSignals(program.Pid());
+    EXPECT_TRUE(Ignores(ignored, SIGTERM) && Ignores(ignored, SIGINT) && Ignores(ignored, SIGHUP))
+        << std::hex << ignored;
+    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(StillRunning(program.Pid())) << "the close sequence was not held";
+
+    ASSERT_EQ(tcflow(device, TCOON), 0);
+    const Ws2812DecodeResult received = DecodeWs2812Line(adapter.Read(3 * 8));
+    ASSERT_NO_FATAL_FAILURE(program.ExpectCleanExit());
+    close(device);
+    EXPECT_EQ(received.error, "");
+    EXPECT_EQ(received.leds, std::vector<Ws2812Color>(3));
+
+    EXPECT_TRUE(FileExists(program.settingsFile + ".bak"));
+    Settings stored;
+    ASSERT_EQ(stored.Read(program.settingsFile), 0);
+    EXPECT_EQ(stored.frmMain.activeTabIndex, 1);
+    EXPECT_EQ(program.Log().find("UART write failed"), std::string::npos) << program.Log();
+}

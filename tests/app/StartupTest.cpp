@@ -15,13 +15,9 @@
 #include "shell/FormWS2812.h"
 #include "shell/TabManager.h"
 #include "support/PtyPair.h"
+#include "support/TextFiles.h"
 
 namespace {
-
-bool PathExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
 
 std::vector<QString> TabCaptions(const QTabWidget* pages) {
     std::vector<QString> captions;
@@ -188,7 +184,7 @@ TEST_F(AppTest, StartupTickHandsTheLedCountToEveryPage) {
 struct PortCase {
     const char* title;
     bool openAtStartup;
-    enum Name { kPtyPath, kPtyBelowDev, kMissing } name;
+    enum Name { kPtyPath, kPtyBelowDev, kMissing, kDevNull, kUpToDevNull, kRegularFile } name;
     bool expectOpen;
 };
 
@@ -214,6 +210,16 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         case PortCase::kMissing:
             settings.serialPort.name = temp / "no-such-adapter";
             break;
+        case PortCase::kDevNull:
+            settings.serialPort.name = "/dev/null";
+            break;
+        case PortCase::kUpToDevNull:
+            settings.serialPort.name = "../../dev/null";
+            break;
+        case PortCase::kRegularFile:  // a slip in the name
+            settings.serialPort.name = temp / "ttyUSB0";
+            WriteTextFile(settings.serialPort.name, "keep me\n");
+            break;
     }
     WriteSettingsFile(settings);
     StartAndTick();
@@ -235,6 +241,15 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         EXPECT_TRUE(IsRed(PortLabel()));
         EXPECT_EQ(LogCount("COM port open failed\n"), 1);
     }
+    if (c.name == PortCase::kDevNull || c.name == PortCase::kUpToDevNull ||
+        c.name == PortCase::kRegularFile) {
+        EXPECT_EQ(
+            LogCount(ComPort::DevicePath(settings.serialPort.name) + " is not a serial port\n"), 1);
+    }
+    if (c.name == PortCase::kRegularFile) {
+        Main().close();  // turns the strip off, if there were a port
+        EXPECT_EQ(ReadTextFile(settings.serialPort.name), "keep me\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"PtyBelowDev", true, PortCase::kPtyBelowDev, true},
                       PortCase{"MissingDevice", true, PortCase::kMissing, false},
                       PortCase{"OpenedByButton", false, PortCase::kPtyPath, true},
-                      PortCase{"ButtonOnMissingDevice", false, PortCase::kMissing, false}),
+                      PortCase{"ButtonOnMissingDevice", false, PortCase::kMissing, false},
+                      PortCase{"DevNull", true, PortCase::kDevNull, false},
+                      PortCase{"UpToDevNull", true, PortCase::kUpToDevNull, false},
+                      PortCase{"RegularFile", true, PortCase::kRegularFile, false},
+                      PortCase{"ButtonOnRegularFile", false, PortCase::kRegularFile, false}),
     [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.title); });
 
 TEST_F(AppTest, LabelTurnsBackToNormalColourWhenAFailedPortOpens) {

@@ -1,5 +1,7 @@
 #include <csignal>
+#include <iterator>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,36 @@ TEST_P(TerminationSignalTest, SignalArrivesOnTheEventLoop) {
     struct sigaction current {};
     ASSERT_EQ(sigaction(signalNumber, nullptr, &current), 0);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+// Once the program ends, a signal neither reaches the event loop nor kills the process, also
+// after the watcher is gone (the teardown that follows the event loop).
+TEST(TerminationSignalIgnoreTest, SignalsAreIgnoredFromNowOnAlsoAfterTheWatcherIsGone) {
+    const int signalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction before[std::size(signalNumbers)];
+    for (std::size_t i = 0; i < std::size(signalNumbers); ++i) {
+        ASSERT_EQ(sigaction(signalNumbers[i], nullptr, &before[i]), 0);
+    }
+    {
+        TerminationSignalWatcher watcher;
+        ASSERT_TRUE(watcher.IsInstalled());
+        QSignalSpy spy(&watcher, &TerminationSignalWatcher::terminationRequested);
+        watcher.IgnoreFromNowOn();
+        for (const int signalNumber : signalNumbers) ASSERT_EQ(raise(signalNumber), 0);
+        // raise() runs a handler before it returns: a signal that got through would be on the
+        // pipe by now, and one pass of the event loop would report it.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), 0);
+    }
+    for (const int signalNumber : signalNumbers) {
+        struct sigaction current {};
+        ASSERT_EQ(sigaction(signalNumber, nullptr, &current), 0);
+        EXPECT_EQ(current.sa_handler, SIG_IGN) << sigabbrev_np(signalNumber);
+        EXPECT_EQ(raise(signalNumber), 0);  // still alive afterwards
+    }
+    for (std::size_t i = 0; i < std::size(signalNumbers); ++i) {
+        ASSERT_EQ(sigaction(signalNumbers[i], &before[i], nullptr), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include "ledout/SerialPort.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
+#include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -126,6 +129,58 @@ TEST_F(ComPortTest, MissingDeviceFailsWithMinusTwoAndLogs) {
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), kOpenFailedLog);
     rmdir(dir);
+}
+
+// A slip in the port name must not feed LED bytes into whatever the name happens to point at.
+TEST_F(ComPortTest, AnythingButATerminalDeviceIsRefusedAndLeftUntouched) {
+    TempDir temp;
+    const std::string regularFile = temp / "ttyUSB0";
+    const std::string fileText = "not a port\n";
+    WriteTextFile(regularFile, fileText);
+    // An old time stamp, so that any write would show even on a coarse clock.
+    const timespec oldTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, regularFile.c_str(), oldTimes, 0), 0);
+    const std::string fifo = temp / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = temp / "folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string linkToNull = temp / "null-link";
+    ASSERT_EQ(symlink("/dev/null", linkToNull.c_str()), 0);
+
+    const std::string refused[] = {
+        "/dev/null", "/dev/zero", ComPort::DevicePath("../../dev/null"), regularFile, fifo,
+        folder,      linkToNull,
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        log_.Clear();
+        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+
+        EXPECT_EQ(ComPort::Open(port_, path, kBaud), LedResult::kOpenFailed);
+
+        EXPECT_EQ(port_, ComPort::kInvalidHandle);
+        const std::uint8_t byte = 0xDB;
+        EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
+        const std::vector<std::string> expected =
+            path == folder ? kOpenFailedLog
+                           : std::vector<std::string>{"COM port open failed\n",
+                                                      path + " is not a serial port\n"};
+        EXPECT_EQ(log_.Lines(), expected);
+        EXPECT_TRUE(CanOpenElsewhere(pty_.SlavePath())) << "the previous device is still held";
+    }
+
+    struct stat status {};
+    ASSERT_EQ(stat(regularFile.c_str(), &status), 0);
+    EXPECT_EQ(ReadTextFile(regularFile), fileText);
+    EXPECT_EQ(status.st_mtim.tv_sec, oldTimes[1].tv_sec);
+    const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0);
+    char unexpected;
+    EXPECT_LE(read(fifoReader, &unexpected, 1), 0) << "the FIFO got a byte";
+    close(fifoReader);
+
+    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk)
+        << "a terminal device still opens";
 }
 
 TEST_F(ComPortTest, SecondOpenInThisProcessIsRefusedAndTheFirstKeepsWorking) {

@@ -15,6 +15,7 @@
 #include "app/Autostart.h"
 #include "app/linux/DesktopEntry.h"
 #include "app/linux/XdgAutostartStore.h"
+#include "common/ExecutableLink.h"
 
 namespace fs = std::filesystem;
 
@@ -152,7 +153,9 @@ std::string ExecutablePath() {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return {};
         if (static_cast<std::size_t>(n) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
+            // After an upgrade replaced the file, the entry must still name the program's
+            // path, not "pixtrel (deleted)".
+            return ExecutablePathFromLink(std::string(buffer.data(), static_cast<std::size_t>(n)));
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -54,11 +54,21 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject* parent) : QObject(pa
 
 TerminationSignalWatcher::~TerminationSignalWatcher() {
     if (!installed) return;
-    for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
-        sigaction(kTerminationSignals[i], &previousActions[i], nullptr);
+    if (!ignoring) {
+        for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
+            sigaction(kTerminationSignals[i], &previousActions[i], nullptr);
+        }
     }
     delete notifier;
     ClosePipe();
+}
+
+void TerminationSignalWatcher::IgnoreFromNowOn() {
+    ignoring = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signalNumber : kTerminationSignals) sigaction(signalNumber, &ignore, nullptr);
 }
 
 void TerminationSignalWatcher::ReadPipe() {

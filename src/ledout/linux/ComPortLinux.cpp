@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,6 +55,16 @@ int PollTimeout(Clock::duration remaining) {
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// Only a terminal device takes the line settings and passes bytes on at the line's pace. A slip
+// in the name must not turn a regular file into LED bytes, nor let a FIFO nobody reads stall
+// the writes, and /dev/null would take every frame and report success.
+bool IsSerialPort(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0;
+}
+
 Clock::time_point DeadlineAfter(milliseconds limit) {
     const auto now = Clock::now();
     if (limit >= std::chrono::duration_cast<milliseconds>(Clock::time_point::max() - now)) {
@@ -67,8 +78,16 @@ Clock::time_point DeadlineAfter(milliseconds limit) {
 LedResult Open(Handle& port, const std::string& path, int baud) {
     Close(port);
 
-    // Non-blocking: the open must not wait for a carrier, and Write bounds its own waits.
+    // Non-blocking: the open must not wait for a carrier (nor for a FIFO's reader), and Write
+    // bounds its own waits. Without O_TRUNC and before any write, a file opened by mistake stays
+    // as it was.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && !IsSerialPort(fd)) {
+        close(fd);
+        CLog::Instance().Print("COM port open failed\n");
+        CLog::Instance().Print("%s is not a serial port\n", path.c_str());
+        return LedResult::kOpenFailed;
+    }
     if (fd < 0 || !TakeExclusiveUse(fd)) {
         if (fd >= 0) close(fd);
         CLog::Instance().Print("COM port open failed\n");

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/ExecutableLink.h"
+
 namespace {
 
 constexpr char kProgramFolder[] = "pixtrel";
@@ -45,14 +47,8 @@ std::string ExecutableBaseName() {
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
         return kProgramFolder;
     }
-    std::string path(buffer.data(), static_cast<std::size_t>(length));
-    // The kernel appends this to the link when the executable was replaced while running
-    // (an update); the settings must keep the same name.
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
-        path.resize(path.size() - deleted.size());
-    }
+    const std::string path =
+        ExecutablePathFromLink(std::string(buffer.data(), static_cast<std::size_t>(length)));
     std::string name = path.substr(path.find_last_of('/') + 1);
     const auto dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) {
