@@ -1,6 +1,7 @@
 #include "ledout/PowerLimit.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -36,11 +37,37 @@ std::array<std::uint8_t, 256> ScaleTable(std::uint64_t room, std::uint64_t draw)
     return table;
 }
 
+// The channels of a frame as one run of bytes, which the loops below go through without
+// caring which channel a byte belongs to.
+static_assert(sizeof(Ws2812Color) == 3, "a frame must be a plain run of channel bytes");
+
+const std::uint8_t* ChannelBytes(const Ws2812Frame& frame) {
+    return reinterpret_cast<const std::uint8_t*>(frame.data());
+}
+
+std::uint8_t* ChannelBytes(Ws2812Frame& frame) {
+    return reinterpret_cast<std::uint8_t*>(frame.data());
+}
+
 }  // namespace
 
 FrameLoad MeasureFrameLoad(const Ws2812Frame& frame) {
+    const std::uint8_t* channels = ChannelBytes(frame);
+    const std::size_t count = frame.size() * 3;
+    // Runs of a fixed length into a 32-bit sum, which the compiler turns into wide additions;
+    // the 32-bit sum is emptied long before 255 x its run count could overflow it.
+    constexpr std::size_t kRun = 64;
+    constexpr std::size_t kRunsPerSum = 65536;
     std::uint64_t sum = 0;
-    for (const Ws2812Color& colour : frame) sum += colour.r + colour.g + colour.b;
+    std::size_t i = 0;
+    while (count - i >= kRun) {
+        std::uint32_t partial = 0;
+        for (std::size_t runs = 0; runs < kRunsPerSum && count - i >= kRun; ++runs, i += kRun) {
+            for (std::size_t k = 0; k < kRun; ++k) partial += channels[i + k];
+        }
+        sum += partial;
+    }
+    for (; i < count; ++i) sum += channels[i];
     return {sum, frame.size()};
 }
 
@@ -54,8 +81,12 @@ bool FitsBudget(const FrameLoad& load, const PowerBudget& budget) {
 }
 
 PowerLimitResult LimitFramePower(Ws2812Frame& frame, const PowerBudget& budget) {
+    return LimitFramePower(frame, MeasureFrameLoad(frame), budget, frame);
+}
+
+PowerLimitResult LimitFramePower(const Ws2812Frame& frame, const FrameLoad& load,
+                                 const PowerBudget& budget, Ws2812Frame& out) {
     PowerLimitResult result;
-    const FrameLoad load = MeasureFrameLoad(frame);
     result.askedMilliamps = result.sentMilliamps = EstimateMilliamps(load, budget);
     // A dark frame has nothing left to cut; what the LEDs draw at rest is the supply's to give.
     const std::uint64_t draw = ChannelDraw(load, budget);
@@ -64,12 +95,10 @@ PowerLimitResult LimitFramePower(Ws2812Frame& frame, const PowerBudget& budget) 
     const std::uint64_t idle = IdleDraw(load, budget);
     const std::uint64_t room = Allowed(budget) > idle ? Allowed(budget) - idle : 0;
     const std::array<std::uint8_t, 256> scaled = ScaleTable(room, draw);
-    for (Ws2812Color& colour : frame) {
-        colour.r = scaled[colour.r];
-        colour.g = scaled[colour.g];
-        colour.b = scaled[colour.b];
-    }
+    const std::uint8_t* from = ChannelBytes(frame);
+    std::uint8_t* to = ChannelBytes(out);
+    for (std::size_t i = 0, count = frame.size() * 3; i < count; ++i) to[i] = scaled[from[i]];
     result.limited = true;
-    result.sentMilliamps = EstimateMilliamps(MeasureFrameLoad(frame), budget);
+    result.sentMilliamps = EstimateMilliamps(MeasureFrameLoad(out), budget);
     return result;
 }

@@ -38,3 +38,8 @@ struct PowerLimitResult {
 // black only where the factor takes it below 1. When the dark LEDs alone exceed the budget, the
 // whole frame turns black, which is as little as the strip can draw.
 PowerLimitResult LimitFramePower(Ws2812Frame& frame, const PowerBudget& budget);
+// The same for a frame already measured (`load`), writing the scaled frame into `out`, which
+// must have the frame's size and may be the frame itself; `out` is left alone when the frame
+// fits.
+PowerLimitResult LimitFramePower(const Ws2812Frame& frame, const FrameLoad& load,
+                                 const PowerBudget& budget, Ws2812Frame& out);

@@ -32,18 +32,16 @@ const Ws2812Frame& PowerLimiter::Apply(const Ws2812Frame& frame, Clock::time_poi
         return frame;
     }
 
-    scaled = frame;
-    const PowerLimitResult result = LimitFramePower(scaled, conf.budget);
-    const std::string text = PowerLimitedText(result.askedMilliamps, conf.budget.supplyMilliamps);
+    scaled.resize(frame.size());
+    const PowerLimitResult result = LimitFramePower(frame, load, conf.budget, scaled);
     const bool started = !limiting;
-    if (started) {
-        limiting = true;
-        CLog::Instance().Print("WS2812: %s\n", text.c_str());
-    }
-    if (started || now - lastShown >= kLabelInterval) {
-        notice.label = PowerLimitNotice::Label::kShow;
-        notice.text = text;
-        lastShown = now;
-    }
+    limiting = true;
+    if (!started && now - lastShown < kLabelInterval) return scaled;
+
+    const std::string text = PowerLimitedText(result.askedMilliamps, conf.budget.supplyMilliamps);
+    if (started) CLog::Instance().Print("WS2812: %s\n", text.c_str());
+    notice.label = PowerLimitNotice::Label::kShow;
+    notice.text = text;
+    lastShown = now;
     return scaled;
 }
