@@ -1,7 +1,7 @@
 // Cost of a frame on its way to the port, without the write itself: the power limiter (a frame
-// within the budget is only measured; one over it is copied, measured and scaled) next to the
-// encoding into UART bytes that every frame goes through. The limiter must stay a small
-// fraction of the encoding.
+// within the budget is only measured; one over it is measured and scaled into a frame of the
+// limiter's own) next to the encoding into UART bytes that every frame goes through. The limiter
+// must stay a small fraction of the encoding.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,7 +58,7 @@ void LimitFramePowerOverBudget(benchmark::State& state) {
 BENCHMARK(LimitFramePowerOverBudget)->Arg(300)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // What every page's frame costs in the program: the limiter in front of the port, within the
-// budget (measured only) and over it (measured, copied, scaled, label text).
+// budget (measured only) and over it (measured and scaled; the label text once a second).
 void LimiterWithinBudget(benchmark::State& state) {
     const Ws2812Frame frame = BrightFrame(static_cast<std::size_t>(state.range(0)));
     PowerLimiter limiter;
