@@ -25,9 +25,11 @@
 #include "app/AboutBox.h"
 #include "app/LogWindow.h"
 #include "app/MonitorPlacement.h"
+#include "app/PowerSettings.h"
 #include "app/SettingsDialog.h"
 #include "app/TrayIcon.h"
 #include "ledout/ComPort.h"
+#include "ledout/PowerLimiter.h"
 #include "ledout/SerialPort.h"
 #include "ledout/Ws2812TurnOff.h"
 #include "log/Log.h"
@@ -117,7 +119,7 @@ void TfrmMain::CreateComponents() {
     connect(btnSerialOpen, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
     topLayout->addWidget(btnSerialOpen);
 
-    lblSerialPortState = new QLabel("Serial port not opened", pnlTop);
+    lblSerialPortState = new QLabel(serialPortStateText, pnlTop);
     lblSerialPortState->setObjectName("lblSerialPortState");
     QFont stateFont("Tahoma");
     stateFont.setPixelSize(16);
@@ -137,6 +139,7 @@ void TfrmMain::CreateComponents() {
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
     pageHost = std::make_unique<PageHost>(pages, statusBar(), serialPort, audio);
+    pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) { ShowPowerNotice(notice); };
 
     tmrSerialReinit = new QTimer(this);
     tmrSerialReinit->setObjectName("tmrSerialReinit");
@@ -226,8 +229,13 @@ void TfrmMain::FormCreate() {
     if (window.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
     ApplyLogSettings();
+    ApplyPowerSettings();
 
     btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
+}
+
+void TfrmMain::ApplyPowerSettings() {
+    pageHost->Power().SetConf(PowerLimitConfOf(appSettings.ws2812));
 }
 
 void TfrmMain::ApplyLogSettings() {
@@ -312,8 +320,24 @@ void TfrmMain::OpenSerialPort() {
 }
 
 void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
+    serialPortStateText = text;
+    serialPortStateFailed = failed;
     lblSerialPortState->setText(text);
     lblSerialPortState->setPalette(failed ? failedLabelPalette : normalLabelPalette);
+}
+
+void TfrmMain::ShowPowerNotice(const PowerLimitNotice& notice) {
+    switch (notice.label) {
+        case PowerLimitNotice::Label::kShow:
+            lblSerialPortState->setText(QString::fromStdString(notice.text));
+            lblSerialPortState->setPalette(normalLabelPalette);
+            break;
+        case PowerLimitNotice::Label::kRestore:
+            ShowSerialPortState(serialPortStateText, serialPortStateFailed);
+            break;
+        case PowerLimitNotice::Label::kKeep:
+            break;
+    }
 }
 
 void TfrmMain::tmrSerialReinitTimer() {
@@ -341,6 +365,7 @@ void TfrmMain::actShowSettingsExecute() {
 
     // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
     frmSettings->target = &appSettings;
+    frmSettings->lastFrameLoad = pageHost->Power().LastLoad();
     frmSettings->exec();
 
     const bool onTop = appSettings.frmMain.alwaysOnTop;
@@ -350,6 +375,7 @@ void TfrmMain::actShowSettingsExecute() {
         if (shown) show();
     }
     ApplyLogSettings();
+    ApplyPowerSettings();
     if (frmLog != nullptr) {
         frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
         if (frmLog->isVisible()) frmLog->RefreshFromSettings();

@@ -21,6 +21,7 @@ class QWidget;
 class FormWS2812;
 class PageHost;
 class SerialPort;
+struct PowerLimitNotice;
 class TfrmAbout;
 class TfrmLog;
 class TfrmSettings;
@@ -93,6 +94,11 @@ private:
     // Out of the minimized state, raised and active.
     void RestoreToFront();
     void ShowSerialPortState(const QString& text, bool failed);
+    // The port label tells when the power limiter dims frames, and shows the port's state
+    // again when it stops.
+    void ShowPowerNotice(const PowerLimitNotice& notice);
+    // Hands the power keys of the settings to the limiter in front of the port.
+    void ApplyPowerSettings();
     void actShowAboutExecute();
     // The docked LED-mode pages in tab order.
     std::vector<FormWS2812*> Pages() const;
@@ -119,6 +125,9 @@ private:
 
     QPalette normalLabelPalette;
     QPalette failedLabelPalette;
+    // What the port label said last about the port itself.
+    QString serialPortStateText = "Serial port not opened";
+    bool serialPortStateFailed = false;
 
     SerialPort& serialPort;
     AudioBackend audio;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,10 +13,12 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/AudioVisualisationConfFrame.h"
 #include "app/Autostart.h"
 #include "app/LogConfFrame.h"
+#include "app/PowerSettings.h"
 #include "app/SpectrumAnalyzerConfFrame.h"
 #include "common/StrToIntDef.h"
 #include "ledout/PortList.h"
@@ -27,6 +30,22 @@ namespace {
 constexpr int kClientWidth = 499;
 constexpr int kClientHeight = 505;
 constexpr int kMaxLedCount = 1024;
+
+// The ranges of the power keys, as the settings reader checks them.
+struct FieldRange {
+    int minimum;
+    int maximum;
+};
+constexpr FieldRange kSupplyMilliamps{100, 100000};
+constexpr FieldRange kMilliampsPerChannel{1, 60};
+constexpr FieldRange kIdleMilliampsPerLed{0, 10};
+
+// The typed number when it lies in `range`, otherwise `previous`.
+unsigned TypedInRange(const QLineEdit* edit, FieldRange range, unsigned previous) {
+    const int typed = StrToIntDef(edit->text().toStdString(), -1);
+    return typed >= range.minimum && typed <= range.maximum ? static_cast<unsigned>(typed)
+                                                            : previous;
+}
 
 QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption) {
     auto* page = new QWidget(pages);
@@ -155,9 +174,61 @@ QWidget* TfrmSettings::CreateSerialPortPage() {
     grid->addWidget(lblLedCount, row, 0);
     grid->addWidget(cbLedCount, row++, 1);
     grid->addWidget(chbTurnOffOnClose, row++, 0, 1, 3);
+    grid->addWidget(CreatePowerGroup(page), row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
     return page;
+}
+
+QGroupBox* TfrmSettings::CreatePowerGroup(QWidget* page) {
+    grpPower = MakeNamed<QGroupBox>("grpPower", page, "Power");
+    chbPowerLimitEnabled = MakeNamed<QCheckBox>("chbPowerLimitEnabled", grpPower,
+                                                "Dim frames that would draw more than the supply");
+    lblSupplyMilliamps =
+        MakeNamed<QLabel>("lblSupplyMilliamps", grpPower, "Supply current (100-100000 mA)");
+    edSupplyMilliamps = MakeNamed<QLineEdit>("edSupplyMilliamps", grpPower);
+    lblMilliampsPerChannel =
+        MakeNamed<QLabel>("lblMilliampsPerChannel", grpPower, "Per channel at 255 (1-60 mA)");
+    edMilliampsPerChannel = MakeNamed<QLineEdit>("edMilliampsPerChannel", grpPower);
+    edMilliampsPerChannel->setToolTip(
+        "Current of one colour channel at full brightness; about 20 mA for a WS2812B");
+    lblIdleMilliampsPerLed =
+        MakeNamed<QLabel>("lblIdleMilliampsPerLed", grpPower, "Per LED when dark (0-10 mA)");
+    edIdleMilliampsPerLed = MakeNamed<QLineEdit>("edIdleMilliampsPerLed", grpPower);
+    lblPowerEstimate = MakeNamed<QLabel>("lblPowerEstimate", grpPower);
+    lblPowerEstimate->setWordWrap(true);
+
+    auto* grid = new QGridLayout(grpPower);
+    int row = 0;
+    grid->addWidget(chbPowerLimitEnabled, row++, 0, 1, 3);
+    for (auto [label, edit] : {std::pair{lblSupplyMilliamps, edSupplyMilliamps},
+                               std::pair{lblMilliampsPerChannel, edMilliampsPerChannel},
+                               std::pair{lblIdleMilliampsPerLed, edIdleMilliampsPerLed}}) {
+        edit->setMaximumWidth(90);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row++, 1);
+        connect(edit, &QLineEdit::textChanged, this, &TfrmSettings::ShowPowerEstimate);
+    }
+    grid->addWidget(lblPowerEstimate, row++, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return grpPower;
+}
+
+PowerBudget TfrmSettings::TypedPowerBudget() const {
+    const Settings::WS2812& stored = working.ws2812;
+    PowerBudget budget;
+    budget.supplyMilliamps =
+        TypedInRange(edSupplyMilliamps, kSupplyMilliamps, stored.supplyMilliamps);
+    budget.milliampsPerChannel =
+        TypedInRange(edMilliampsPerChannel, kMilliampsPerChannel, stored.milliampsPerChannel);
+    budget.idleMilliampsPerLed =
+        TypedInRange(edIdleMilliampsPerLed, kIdleMilliampsPerLed, stored.idleMilliampsPerLed);
+    return budget;
+}
+
+void TfrmSettings::ShowPowerEstimate() {
+    lblPowerEstimate->setText(
+        QString::fromStdString(PowerEstimateText(lastFrameLoad, TypedPowerBudget())));
 }
 
 bool TfrmSettings::AskWithMessageBox(QWidget* parent, const QString& title, const QString& text) {
@@ -201,6 +272,12 @@ void TfrmSettings::FormShow() {
     chbSerialPortAutoReinit->setChecked(working.serialPort.autoReinit);
     cbLedCount->setCurrentText(QString::number(working.ws2812.ledCount));
     chbTurnOffOnClose->setChecked(working.ws2812.turnOffOnClose);
+
+    chbPowerLimitEnabled->setChecked(working.ws2812.powerLimitEnabled);
+    edSupplyMilliamps->setText(QString::number(working.ws2812.supplyMilliamps));
+    edMilliampsPerChannel->setText(QString::number(working.ws2812.milliampsPerChannel));
+    edIdleMilliampsPerLed->setText(QString::number(working.ws2812.idleMilliampsPerLed));
+    ShowPowerEstimate();
 }
 
 void TfrmSettings::CheckAutostartRegistration() {
@@ -268,6 +345,13 @@ void TfrmSettings::btnApplyClick() {
     }
     working.ws2812.manualControl.resize(working.ws2812.ledCount, Ws2812Color{});
     working.ws2812.turnOffOnClose = chbTurnOffOnClose->isChecked();
+
+    // A number outside its range keeps the stored value, as it would in the settings file.
+    working.ws2812.powerLimitEnabled = chbPowerLimitEnabled->isChecked();
+    const PowerBudget budget = TypedPowerBudget();
+    working.ws2812.supplyMilliamps = budget.supplyMilliamps;
+    working.ws2812.milliampsPerChannel = budget.milliampsPerChannel;
+    working.ws2812.idleMilliampsPerLed = budget.idleMilliampsPerLed;
 
     if (target != nullptr) *target = working;
     accept();

@@ -2,11 +2,14 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
+#include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +40,10 @@ public:
 
     AskYesNo askYesNo;
 
+    // The load of the last frame written to the strip, for the power estimate; none before the
+    // first frame.
+    std::optional<FrameLoad> lastFrameLoad;
+
     // Runs each time the dialog is about to appear, before it is visible: copies the target,
     // fills the controls, offers to repair an autostart registration that disagrees with the
     // setting, and refreshes the list of serial ports.
@@ -55,6 +62,10 @@ public:
 private:
     QWidget* CreateGeneralPage();
     QWidget* CreateSerialPortPage();
+    QGroupBox* CreatePowerGroup(QWidget* page);
+    // The estimate of the last frame under the budget the power fields hold now.
+    void ShowPowerEstimate();
+    PowerBudget TypedPowerBudget() const;
     void CheckAutostartRegistration();
     void FillSerialPortList();
     void CenterOnScreen();
@@ -81,6 +92,16 @@ private:
     QLabel* lblLedCount = nullptr;
     QComboBox* cbLedCount = nullptr;
     QCheckBox* chbTurnOffOnClose = nullptr;
+
+    QGroupBox* grpPower = nullptr;
+    QCheckBox* chbPowerLimitEnabled = nullptr;
+    QLabel* lblSupplyMilliamps = nullptr;
+    QLineEdit* edSupplyMilliamps = nullptr;
+    QLabel* lblMilliampsPerChannel = nullptr;
+    QLineEdit* edMilliampsPerChannel = nullptr;
+    QLabel* lblIdleMilliampsPerLed = nullptr;
+    QLineEdit* edIdleMilliampsPerLed = nullptr;
+    QLabel* lblPowerEstimate = nullptr;
 
     TfraLogConf* fraLogConf = nullptr;
     TfraAudioVisualisationConf* fraAudioVisualisationConf = nullptr;

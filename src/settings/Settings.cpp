@@ -14,6 +14,11 @@ ScreenSizeFunction screenSizeFunction = nullptr;
 
 constexpr unsigned kMaxLedCount = 1024;
 constexpr unsigned kLedCountInstead = 8;
+constexpr unsigned kSupplyMilliampsMin = 100;
+constexpr unsigned kSupplyMilliampsMax = 100000;
+constexpr unsigned kMilliampsPerChannelMin = 1;
+constexpr unsigned kMilliampsPerChannelMax = 60;
+constexpr unsigned kIdleMilliampsPerLedMax = 10;
 
 void ReadFrmMain(const Json::Value& group, Settings::FrmMain& frmMain) {
     int maxWidth = INT_MAX;
@@ -69,6 +74,21 @@ void ReadWs2812(const Json::Value& group, Settings::WS2812& ws2812) {
     ws2812.manualControl.resize(ws2812.ledCount);
     ReadJsonBool(group, "manualControlApplyImmediately", ws2812.manualControlApplyImmediately);
     ReadJsonBool(group, "turnOffOnClose", ws2812.turnOffOnClose);
+    ReadJsonBool(group, "powerLimitEnabled", ws2812.powerLimitEnabled);
+    ReadJsonUIntInRange(group, "supplyMilliamps", ws2812.supplyMilliamps, kSupplyMilliampsMin,
+                        kSupplyMilliampsMax);
+    ReadJsonUIntInRange(group, "milliampsPerChannel", ws2812.milliampsPerChannel,
+                        kMilliampsPerChannelMin, kMilliampsPerChannelMax);
+    ReadJsonUIntInRange(group, "idleMilliampsPerLed", ws2812.idleMilliampsPerLed, 0,
+                        kIdleMilliampsPerLedMax);
+}
+
+bool PowerKeysAtDefaults(const Settings::WS2812& ws2812) {
+    const Settings::WS2812 defaults;
+    return ws2812.powerLimitEnabled == defaults.powerLimitEnabled &&
+           ws2812.supplyMilliamps == defaults.supplyMilliamps &&
+           ws2812.milliampsPerChannel == defaults.milliampsPerChannel &&
+           ws2812.idleMilliampsPerLed == defaults.idleMilliampsPerLed;
 }
 
 Json::Value FrmMainToJson(const Settings::FrmMain& frmMain) {
@@ -111,6 +131,14 @@ Json::Value Ws2812ToJson(const Settings::WS2812& ws2812) {
     group["manualControl"] = std::move(colours);
     group["manualControlApplyImmediately"] = ws2812.manualControlApplyImmediately;
     group["turnOffOnClose"] = ws2812.turnOffOnClose;
+    // Files of users who never set a budget stay as they were; once one of the power keys is
+    // set, all four are written so that they can be found and edited together.
+    if (!PowerKeysAtDefaults(ws2812)) {
+        group["powerLimitEnabled"] = ws2812.powerLimitEnabled;
+        group["supplyMilliamps"] = ws2812.supplyMilliamps;
+        group["milliampsPerChannel"] = ws2812.milliampsPerChannel;
+        group["idleMilliampsPerLed"] = ws2812.idleMilliampsPerLed;
+    }
     return group;
 }
 

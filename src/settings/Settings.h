@@ -110,6 +110,11 @@ struct Settings {
         std::vector<Ws2812Color> manualControl;  // always ledCount colours after a read
         bool manualControlApplyImmediately = true;
         bool turnOffOnClose = true;
+        // The power budget: frames that would draw more than the supply gives are dimmed.
+        bool powerLimitEnabled = false;
+        unsigned supplyMilliamps = 2000;    // 100..100000
+        unsigned milliampsPerChannel = 20;  // 1..60, one channel at full brightness
+        unsigned idleMilliampsPerLed = 1;   // 0..10
     };
 
     FrmMain frmMain;

@@ -20,3 +20,10 @@ bool PageHost::IsPageVisible(const QWidget* page) const {
     const QWidget* window = pages->window();
     return window->isVisible() && !window->isMinimized() && pages->currentWidget() == page;
 }
+
+const Ws2812Frame& PageHost::LimitPower(const Ws2812Frame& frame) {
+    PowerLimitNotice notice;
+    const Ws2812Frame& limited = powerLimiter.Apply(frame, PowerLimiter::Clock::now(), notice);
+    if (notice.label != PowerLimitNotice::Label::kKeep && onPowerNotice) onPowerNotice(notice);
+    return limited;
+}

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "audio/AudioBackend.h"
+#include "common/Ws2812Color.h"
+#include "ledout/PowerLimiter.h"
 #include "shell/TabManager.h"
 
 class QStatusBar;
@@ -11,8 +14,9 @@ class QWidget;
 class SerialPort;
 
 // What a page gets from the window that hosts it: a tab to dock into, the status bar for its
-// outcome texts, whether it is on screen, the serial port it writes frames to and the sound
-// service it captures from. The main window makes one and hands it to every page.
+// outcome texts, whether it is on screen, the serial port it writes frames to with the power
+// limiter in front of it, and the sound service it captures from. The main window makes one and
+// hands it to every page.
 class PageHost {
 public:
     PageHost(QTabWidget* pages, QStatusBar* statusBar, SerialPort& port, AudioBackend audio);
@@ -31,9 +35,17 @@ public:
     SerialPort& Port() { return port; }
     const AudioBackend& Audio() const { return audio; }
 
+    PowerLimiter& Power() { return powerLimiter; }
+    const PowerLimiter& Power() const { return powerLimiter; }
+    // The frame to send for a page's `frame`, within the supply's budget. What the limiter
+    // has to tell goes to the handler, which the window that shows it sets.
+    const Ws2812Frame& LimitPower(const Ws2812Frame& frame);
+    std::function<void(const PowerLimitNotice&)> onPowerNotice;
+
 private:
     TabManager tabManager;
     QStatusBar* statusBar;
     SerialPort& port;
     AudioBackend audio;
+    PowerLimiter powerLimiter;
 };

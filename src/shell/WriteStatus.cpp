@@ -11,5 +11,8 @@ bool CheckPortOpenForWrite(PageHost& host) {
 }
 
 void WriteFrameAndReport(PageHost& host, const Ws2812Frame& frame) {
-    host.SetStatusText(Ws2812Write(host.Port(), frame) != LedResult::kOk ? kWriteFailedText : "");
+    // Only frames that reach the strip count for the limiter; a closed port is reported as
+    // always.
+    const Ws2812Frame& sent = host.Port().IsOpen() ? host.LimitPower(frame) : frame;
+    host.SetStatusText(Ws2812Write(host.Port(), sent) != LedResult::kOk ? kWriteFailedText : "");
 }

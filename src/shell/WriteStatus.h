@@ -11,6 +11,6 @@ inline constexpr char kWriteFailedText[] = "WS2812 write failed";
 // Reports a closed port and returns false, or returns true when the host's port is open.
 bool CheckPortOpenForWrite(PageHost& host);
 
-// Writes `frame` to the host's port and reports the result: the failure text, or an empty
-// status bar on success.
+// Writes `frame`, held within the supply's budget, to the host's port and reports the result: the
+// failure text, or an empty status bar on success.
 void WriteFrameAndReport(PageHost& host, const Ws2812Frame& frame);

@@ -27,6 +27,7 @@
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
 #include "support/Ws2812LineDecoder.h"
+#include "visualisation/GradientBar.h"
 
 extern char** environ;
 
@@ -183,6 +184,53 @@ TEST_F(ProgramAudioTest, VuMeterStartedAtStartUpShowsTheToneLevel) {
     EXPECT_TRUE(tone.Playing());
     EXPECT_TRUE(program.Running());
     EXPECT_EQ(expected, FrameText(frame, 20));
+}
+
+// With a power budget the bar leaves dimmed: every channel of the page's frame times one factor,
+// (supply - idle current) / (what the channels ask), rounded down.
+TEST_F(ProgramAudioTest, VuMeterWithAPowerBudgetSendsItsBarScaledToTheSupply) {
+    Settings settings = ProgramSettings(adapter_, 20);
+    AudioVisualisationConf& conf = settings.audioVisualisation;
+    conf.autoStart = true;
+    conf.gain = 1.0f;
+    conf.smoothingPct = 0;
+    conf.meterFloorDb = -40;
+    conf.peakDetect = false;
+    conf.stereoSeparate = false;
+    conf.maxBrightness = 255;
+    conf.updateIntervalMs = 20;
+    settings.ws2812.powerLimitEnabled = true;
+    settings.ws2812.supplyMilliamps = 100;
+    settings.ws2812.milliampsPerChannel = 20;
+    settings.ws2812.idleMilliampsPerLed = 1;
+
+    // The page's frame: half of the bar lit, as without a budget.
+    Ws2812Frame asked(20);
+    for (std::uint32_t position = 0; position < 10; ++position)
+        asked[position] = BarGradientColor(position, 20);
+    std::uint64_t channelSum = 0;
+    for (const Ws2812Color& c : asked) channelSum += c.r + c.g + c.b;
+    // In 1/255 mA: the supply less 20 dark LEDs, over the channels' draw.
+    const std::uint64_t room = 255 * (100 - 20);
+    const std::uint64_t draw = channelSum * 20;
+    ASSERT_GT(draw, room);  // the bar alone is over budget
+    Ws2812Frame expected = asked;
+    for (Ws2812Color& c : expected) {
+        c.r = static_cast<std::uint8_t>(c.r * room / draw);
+        c.g = static_cast<std::uint8_t>(c.g * room / draw);
+        c.b = static_cast<std::uint8_t>(c.b * room / draw);
+    }
+    ASSERT_NE(expected[9], Ws2812Color{});  // still a bar, only dimmer
+
+    TonePlayer tone(PulseTestServer::kSink, SineSignal(1000.0, 0.1414214f, 0.1414214f, 48000),
+                    48000);
+    RunningProgram program(folder_, settings);
+    ASSERT_TRUE(program.Started());
+    const Ws2812Frame frame = ReadUntil(
+        adapter_, 20, [&](const Ws2812Frame& f) { return f == expected; }, 20000);
+    EXPECT_TRUE(tone.Playing());
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(frame, expected);
 }
 
 TEST_F(ProgramAudioTest, SpectrumStartedAtStartUpShowsTheToneInItsBand) {

@@ -72,6 +72,10 @@ inline Settings UnusualSettings() {
     s.ws2812.manualControl = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     s.ws2812.manualControlApplyImmediately = false;
     s.ws2812.turnOffOnClose = false;
+    s.ws2812.powerLimitEnabled = true;
+    s.ws2812.supplyMilliamps = 4000;
+    s.ws2812.milliampsPerChannel = 12;
+    s.ws2812.idleMilliampsPerLed = 0;
     s.audioVisualisation.gain = 2.3f;
     s.audioVisualisation.stereoSeparate = true;
     s.audioVisualisation.stereoDirection = 2;

@@ -57,6 +57,8 @@ TEST_F(SettingsDialogTest, EachCheckBoxSavesIntoItsOwnSetting) {
          [](Settings& s) -> bool& { return s.serialPort.autoReinit; }},
         {"tsSerialPort", "chbTurnOffOnClose",
          [](Settings& s) -> bool& { return s.ws2812.turnOffOnClose; }},
+        {"tsSerialPort", "chbPowerLimitEnabled",
+         [](Settings& s) -> bool& { return s.ws2812.powerLimitEnabled; }},
         {"tsLogging", "chbLogToFile", [](Settings& s) -> bool& { return s.logging.logToFile; }},
         {"tsLogging", "chbLogFlush", [](Settings& s) -> bool& { return s.logging.flush; }},
         {"tsLogging", "chbLogTimestamps",

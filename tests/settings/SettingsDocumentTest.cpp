@@ -52,6 +52,10 @@ TEST(SettingsDefaultsTest, EveryRecordStartsWithItsDefaults) {
     EXPECT_TRUE(s.ws2812.manualControl.empty());
     EXPECT_TRUE(s.ws2812.manualControlApplyImmediately);
     EXPECT_TRUE(s.ws2812.turnOffOnClose);
+    EXPECT_FALSE(s.ws2812.powerLimitEnabled);
+    EXPECT_EQ(s.ws2812.supplyMilliamps, 2000u);
+    EXPECT_EQ(s.ws2812.milliampsPerChannel, 20u);
+    EXPECT_EQ(s.ws2812.idleMilliampsPerLed, 1u);
 
     const AudioVisualisationConf& v = s.audioVisualisation;
     EXPECT_EQ(v.gain, 1.5f);
@@ -112,6 +116,9 @@ TEST(SettingsRangeTest, OutOfRangeValuesKeepTheDefault) {
     auto position = [](const Settings& s) { return s.frmMain.positionX; };
     auto baud = [](const Settings& s) { return s.serialPort.baud; };
     auto logWidth = [](const Settings& s) { return s.logging.windowWidth; };
+    auto supply = [](const Settings& s) { return s.ws2812.supplyMilliamps; };
+    auto perChannel = [](const Settings& s) { return s.ws2812.milliampsPerChannel; };
+    auto idle = [](const Settings& s) { return s.ws2812.idleMilliampsPerLed; };
 
     const RangeCase cases[] = {
         {"frmMain", "width", "100", width, 600},
@@ -166,6 +173,19 @@ TEST(SettingsRangeTest, OutOfRangeValuesKeepTheDefault) {
         {"spectrumAnalyzer", "ledsPerBand", "1", bands, 1},
         {"spectrumAnalyzer", "ledsPerBand", "128", bands, 128},
         {"spectrumAnalyzer", "ledsPerBand", "129", bands, 8},
+        {"ws2812", "supplyMilliamps", "99", supply, 2000},
+        {"ws2812", "supplyMilliamps", "100", supply, 100},
+        {"ws2812", "supplyMilliamps", "100000", supply, 100000},
+        {"ws2812", "supplyMilliamps", "100001", supply, 2000},
+        {"ws2812", "supplyMilliamps", "-4000", supply, 2000},
+        {"ws2812", "milliampsPerChannel", "0", perChannel, 20},
+        {"ws2812", "milliampsPerChannel", "1", perChannel, 1},
+        {"ws2812", "milliampsPerChannel", "60", perChannel, 60},
+        {"ws2812", "milliampsPerChannel", "61", perChannel, 20},
+        {"ws2812", "idleMilliampsPerLed", "0", idle, 0},
+        {"ws2812", "idleMilliampsPerLed", "10", idle, 10},
+        {"ws2812", "idleMilliampsPerLed", "11", idle, 1},
+        {"ws2812", "idleMilliampsPerLed", "-1", idle, 1},
     };
     for (const auto& c : cases) {
         const std::string text =
@@ -548,7 +568,8 @@ TEST(SettingsWriteTest, EachGroupHoldsExactlyItsKeysInAscendingOrder) {
           "maxBrightness", "maxFreqHz", "meterFloorDb", "minFreqHz", "peakDetect", "smoothingPct",
           "updateIntervalMs"}},
         {"ws2812",
-         {"ledCount", "manualControl", "manualControlApplyImmediately", "turnOffOnClose"}},
+         {"idleMilliampsPerLed", "ledCount", "manualControl", "manualControlApplyImmediately",
+          "milliampsPerChannel", "powerLimitEnabled", "supplyMilliamps", "turnOffOnClose"}},
     };
     std::vector<std::string> groupNames;
     for (const auto& [group, keys] : groups) {

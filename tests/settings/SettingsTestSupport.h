@@ -70,6 +70,10 @@ inline void ExpectSameSettings(const Settings& a, const Settings& b) {
     EXPECT_EQ(a.ws2812.manualControl, b.ws2812.manualControl);
     EXPECT_EQ(a.ws2812.manualControlApplyImmediately, b.ws2812.manualControlApplyImmediately);
     EXPECT_EQ(a.ws2812.turnOffOnClose, b.ws2812.turnOffOnClose);
+    EXPECT_EQ(a.ws2812.powerLimitEnabled, b.ws2812.powerLimitEnabled);
+    EXPECT_EQ(a.ws2812.supplyMilliamps, b.ws2812.supplyMilliamps);
+    EXPECT_EQ(a.ws2812.milliampsPerChannel, b.ws2812.milliampsPerChannel);
+    EXPECT_EQ(a.ws2812.idleMilliampsPerLed, b.ws2812.idleMilliampsPerLed);
 
     const AudioVisualisationConf& va = a.audioVisualisation;
     const AudioVisualisationConf& vb = b.audioVisualisation;
@@ -123,6 +127,10 @@ inline Settings CustomSettings() {
     s.ws2812.manualControl = {{255, 0, 1}, {16, 32, 64}, {0, 0, 0}};
     s.ws2812.manualControlApplyImmediately = false;
     s.ws2812.turnOffOnClose = false;
+    s.ws2812.powerLimitEnabled = true;
+    s.ws2812.supplyMilliamps = 100000;
+    s.ws2812.milliampsPerChannel = 60;
+    s.ws2812.idleMilliampsPerLed = 0;
     s.audioVisualisation.gain = 0.3f;
     s.audioVisualisation.stereoSeparate = true;
     s.audioVisualisation.stereoDirection = 2;
