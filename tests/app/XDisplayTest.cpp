@@ -141,7 +141,13 @@ TEST_F(XDisplay, MainWindowMatchesTheMenuEntryAndCarriesTheIcon) {
     const std::string windowClass = WindowProperty(windowId, "WM_CLASS");
     EXPECT_NE(windowClass.find("\"" + match[1].str() + "\""), std::string::npos) << windowClass;
 
-    const std::string icon = WindowProperty(windowId, "_NET_WM_ICON");
+    // Qt may set the icon just after the window appears.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string icon;
+    while ((icon = WindowProperty(windowId, "_NET_WM_ICON")).find("Icon (") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (128 x 128)"}) {
         EXPECT_NE(icon.find(size), std::string::npos) << size;
     }
