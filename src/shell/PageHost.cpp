@@ -1,5 +1,7 @@
 #include "shell/PageHost.h"
 
+#include <utility>
+
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -19,4 +21,12 @@ bool PageHost::IsPageVisible(const QWidget* page) const {
     if (page == nullptr) return false;
     const QWidget* window = pages->window();
     return window->isVisible() && !window->isMinimized() && pages->currentWidget() == page;
+}
+
+void PageHost::SettingsChanged() {
+    if (settingsChanged) settingsChanged();
+}
+
+void PageHost::SetSettingsChangedHandler(std::function<void()> handler) {
+    settingsChanged = std::move(handler);
 }

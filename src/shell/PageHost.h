@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "audio/AudioBackend.h"
@@ -31,9 +32,15 @@ public:
     SerialPort& Port() { return port; }
     const AudioBackend& Audio() const { return audio; }
 
+    // A page has changed a stored setting (a colour, a gain, a device); the window saves the
+    // settings soon after, so that a crash does not lose the change.
+    void SettingsChanged();
+    void SetSettingsChangedHandler(std::function<void()> handler);
+
 private:
     TabManager tabManager;
     QStatusBar* statusBar;
     SerialPort& port;
     AudioBackend audio;
+    std::function<void()> settingsChanged;
 };
