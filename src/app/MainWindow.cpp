@@ -159,6 +159,8 @@ void TfrmMain::CreateComponents() {
     tmrSettingsSave = new QTimer(this);
     tmrSettingsSave->setObjectName("tmrSettingsSave");
     tmrSettingsSave->setSingleShot(true);
+    // A coarse timer may fire 5 % late: past the 2 s a crash may cost.
+    tmrSettingsSave->setTimerType(Qt::PreciseTimer);
     connect(tmrSettingsSave, &QTimer::timeout, this, &TfrmMain::tmrSettingsSaveTimer);
     pageHost->SetSettingsChangedHandler([this] { SettingsChanged(); });
 }

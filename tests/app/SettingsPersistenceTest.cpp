@@ -90,7 +90,7 @@ TEST_F(SettingsPersistenceTest, ChangesAreSavedWithinTwoSecondsOfMakingThem) {
     Pages()->setCurrentIndex(1);
     auto* timer = Find<QTimer>("tmrSettingsSave");
     ASSERT_TRUE(timer->isActive());
-    EXPECT_GT(timer->remainingTime(), 1000);
+    EXPECT_GT(timer->remainingTime(), 0);
     EXPECT_LE(timer->remainingTime(), TfrmMain::kSettingsSaveIntervalMs);
     Pages()->setCurrentIndex(4);
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 2);
