@@ -5,7 +5,7 @@
 
 #include "settings/FileStatus.h"
 
-class Settings;
+struct Settings;
 
 // How many copies of unreadable settings files are kept beside the settings file; older ones
 // are removed when a new one is made.
@@ -29,9 +29,9 @@ struct SettingsLoadReport {
 };
 
 // Reads the settings as Settings::Read does, except that a document whose root is not an object
-// counts as unreadable (not one setting could come from it). When neither the file nor its backup loads and
-// the file holds something (a typo in a hand edit, a number the reader refuses), or when the
-// file is too large to be read at all, the file is renamed to
+// counts as unreadable (not one setting could come from it). When neither the file nor its backup
+// loads and the file holds something (a typo in a hand edit, a number the reader refuses), or when
+// the file is too large to be read at all, the file is renamed to
 // "<file>.unreadable-YYYYMMDD-HHMMSS" (the time `now`, local) before the defaults take its
 // place, so that no save overwrites it. A symbolic link is followed: the file it ends at is the
 // one moved. The newest kMaxUnreadableCopies such copies are kept.
