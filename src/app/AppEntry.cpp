@@ -76,7 +76,9 @@ int RunApplication(QApplication& application, const StartOptions& options) {
             window.show();
         }
     }
-    return application.exec();
+    const int status = application.exec();
+    // Non-zero when the close sequence could not save the settings.
+    return status != 0 ? status : window.ExitStatus();
 }
 
 // --help, --version and a command line that cannot be followed are answered without a display.
@@ -102,12 +104,13 @@ int RunPixtrel(int argc, char** argv) {
 
     QApplication application(argc, argv);
     ApplyProgramIdentity();
+    int status = 0;
     try {
-        return RunApplication(application, commandLine.Options());
+        status = RunApplication(application, commandLine.Options());
     } catch (const std::exception& error) {
         ShowException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         ShowException(QString());
     }
-    return 0;
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -33,6 +36,7 @@
 #include "ledout/SerialPort.h"
 #include "ledout/Ws2812TurnOff.h"
 #include "log/Log.h"
+#include "settings/JsonFile.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "shell/FormWS2812.h"
@@ -153,6 +157,14 @@ void TfrmMain::CreateComponents() {
     tmrStartup->setSingleShot(true);
     connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::tmrStartupTimer);
     tmrStartup->start();
+
+    tmrSettingsSave = new QTimer(this);
+    tmrSettingsSave->setObjectName("tmrSettingsSave");
+    tmrSettingsSave->setSingleShot(true);
+    // A coarse timer may fire 5 % late: past the 2 s a crash may cost.
+    tmrSettingsSave->setTimerType(Qt::PreciseTimer);
+    connect(tmrSettingsSave, &QTimer::timeout, this, &TfrmMain::tmrSettingsSaveTimer);
+    pageHost->SetSettingsChangedHandler([this] { SettingsChanged(); });
 }
 
 void TfrmMain::CreateMenus() {
@@ -177,7 +189,7 @@ void TfrmMain::CreateMenus() {
     FileExit->setObjectName("FileExit");
     FileExit->setToolTip("Exit");
     FileExit->setStatusTip("Quits the application");
-    connect(FileExit, &QAction::triggered, this, &QWidget::close);
+    connect(FileExit, &QAction::triggered, this, &TfrmMain::UserClose);
 
     QMenuBar* mainMenu = menuBar();
     mainMenu->setObjectName("MainMenu");
@@ -210,16 +222,21 @@ void TfrmMain::CreateMenus() {
     popupTray->setDefaultAction(miTrayShow);
     QAction* miTrayExit = popupTray->addAction("Exit");
     miTrayExit->setObjectName("miTrayExit");
-    connect(miTrayExit, &QAction::triggered, this, &QWidget::close);
+    connect(miTrayExit, &QAction::triggered, this, &TfrmMain::UserClose);
 }
 
 void TfrmMain::FormCreate() {
     // The settings clamp the window size to the screen, so they must know it before reading.
     SetScreenSizeFunction(&PrimaryScreenSize);
-    appSettings.Read(settingsFile);
+    loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
     if (!portForThisRun.empty()) {
         storedPortName = appSettings.serialPort.name;
         appSettings.serialPort.name = portForThisRun;
+    }
+    lastSavedText = SettingsText();
+    // The log may not reach a file or a window yet; the terminal hears of it at once.
+    if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
+        std::fprintf(stderr, "pixtrel: %s\n", message.c_str());
     }
 
     const Settings::FrmMain& window = appSettings.frmMain;
@@ -292,9 +309,16 @@ void TfrmMain::tmrStartupTimer() {
         frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
         frmLog->AttachToLog();
     }
+    if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
+        CLog::Instance().Print("%s\n", message.c_str());
+    }
 
     const int activeTab = appSettings.frmMain.activeTabIndex;
     if (activeTab >= 0 && activeTab < pages->count()) pages->setCurrentIndex(activeTab);
+    connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
+        appSettings.frmMain.activeTabIndex = index;
+        SettingsChanged();
+    });
 
     if (appSettings.serialPort.openAtStartup) OpenSerialPort();
 
@@ -305,6 +329,88 @@ void TfrmMain::tmrStartupTimer() {
     if (frmLog != nullptr && appSettings.logging.showWindowAtStartup) frmLog->show();
 
     CLog::Instance().Print("Application started\n");
+    saveChanges = true;
+    ShowLoadReport();
+}
+
+void TfrmMain::ShowLoadReport() {
+    if (!loadReport.KeptAside() && !loadReport.MustNotSaveOver()) return;
+    const QString file = QString::fromStdString(settingsFile);
+    const QString problem = QString::fromStdString(loadReport.problem);
+    QString text;
+    if (loadReport.KeptAside()) {
+        text = QString(
+                   "The settings file %1 could not be used (%2).\n\nIt has been kept as %3; "
+                   "the program starts with %4.")
+                   .arg(file, problem, QString::fromStdString(loadReport.keptAs),
+                        loadReport.status == kLoadFromBackup ? "the settings of its backup"
+                                                             : "default settings");
+    } else {
+        text = QString(
+                   "The settings file %1 could not be used (%2), and it cannot be kept "
+                   "aside (%3).\n\nThe program starts with default settings and will not "
+                   "save over the file.")
+                   .arg(file, problem, QString::fromStdString(loadReport.keepFailure));
+    }
+    // Not modal: a start from the autostart entry or a test must not wait for an answer.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Pixtrel", text, QMessageBox::Ok, this);
+    box->setObjectName("msgSettingsFileKeptAside");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void TfrmMain::SettingsChanged() {
+    if (!saveChanges || closeSequenceDone || tmrSettingsSave->isActive()) return;
+    const qint64 since =
+        sinceLastSave.isValid() ? sinceLastSave.elapsed() : kSettingsSaveIntervalMs;
+    tmrSettingsSave->start(static_cast<int>(std::max<qint64>(0, kSettingsSaveIntervalMs - since)));
+}
+
+void TfrmMain::tmrSettingsSaveTimer() {
+    tmrSettingsSave->stop();
+    if (closeSequenceDone) return;
+    std::string failure;
+    if (!SaveSettings(false, failure)) {
+        if (failure != lastReportedFailure) ReportSaveFailure(failure);
+        lastReportedFailure = failure;
+    } else {
+        lastReportedFailure.clear();
+    }
+}
+
+std::string TfrmMain::SettingsText() const {
+    Json::Value root;
+    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
+        // The port from the command line was for this run; one chosen in the dialog is kept.
+        Settings stored = appSettings;
+        stored.serialPort.name = storedPortName;
+        stored.ToJson(root);
+    } else {
+        appSettings.ToJson(root);
+    }
+    return StyledJsonText(root);
+}
+
+bool TfrmMain::SaveSettings(bool always, std::string& failure) {
+    sinceLastSave.start();
+    if (loadReport.MustNotSaveOver()) {
+        failure = "the unreadable settings file could not be kept aside (" +
+                  loadReport.keepFailure + "), so it is not saved over";
+        return false;
+    }
+    const std::string text = SettingsText();
+    if (!always && text == lastSavedText) return true;
+    if (SaveFileSafely(settingsFile, text, &failure) != kSaveOk) return false;
+    lastSavedText = text;
+    return true;
+}
+
+void TfrmMain::ReportSaveFailure(const std::string& failure) {
+    CLog::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
+                           failure.c_str());
+    std::fprintf(stderr, "pixtrel: cannot save settings file %s: %s\n", settingsFile.c_str(),
+                 failure.c_str());
 }
 
 void TfrmMain::OpenSerialPort() {
@@ -366,7 +472,7 @@ void TfrmMain::actShowSettingsExecute() {
     // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
     frmSettings->target = &appSettings;
     frmSettings->lastFrameLoad = pageHost->Power().LastLoad();
-    frmSettings->exec();
+    const bool applied = frmSettings->exec() == QDialog::Accepted;
 
     const bool onTop = appSettings.frmMain.alwaysOnTop;
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
@@ -387,6 +493,7 @@ void TfrmMain::actShowSettingsExecute() {
         OpenSerialPort();
     }
     UpdateLedCount();
+    if (applied) SettingsChanged();
 }
 
 void TfrmMain::ToggleVisibility() {
@@ -428,18 +535,27 @@ void TfrmMain::actShowAboutExecute() {
     if (frmAbout != nullptr) frmAbout->exec();
 }
 
+void TfrmMain::UserClose() {
+    userClosing = true;
+    close();
+    userClosing = false;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    FormCloseQuery();
+    // The window's close button is the user's command too.
+    if (!FormCloseQuery(userClosing || event->spontaneous())) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
-void TfrmMain::FormCloseQuery() {
+bool TfrmMain::FormCloseQuery(bool askOnSaveFailure) {
     // A termination signal may arrive while the window is already closing; the strip is
     // turned off and the file written once.
-    if (closeSequenceDone) return;
+    if (closeSequenceDone) return true;
     closeSequenceDone = true;
-    emit closeSequenceStarted();
-    CLog::Instance().Print("Application closing\n");
+    tmrSettingsSave->stop();
 
     StoreWindowGeometry();
     if (frmLog != nullptr) {
@@ -448,15 +564,24 @@ void TfrmMain::FormCloseQuery() {
     }
     appSettings.frmMain.activeTabIndex = pages->currentIndex();
 
-    EnsureParentFolder(settingsFile);
-    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
-        // The port from the command line was for this run; one chosen in the dialog is kept.
-        Settings stored = appSettings;
-        stored.serialPort.name = storedPortName;
-        stored.Write(settingsFile);
-    } else {
-        appSettings.Write(settingsFile);
+    if (!quitWithoutSaving) {
+        std::string failure;
+        exitSaveFailed = !SaveSettings(true, failure);
+        if (exitSaveFailed) {
+            ReportSaveFailure(failure);
+            if (askOnSaveFailure) {
+                closeSequenceDone = false;
+                AskAfterFailedSave(failure);
+                return false;
+            }
+        }
     }
+    // A question left open is answered by this close.
+    if (msgSettingsNotSaved != nullptr) msgSettingsNotSaved->deleteLater();
+    // From here on the program ends whatever happens (before this point a failed save may
+    // still hand the decision back to the user).
+    emit closeSequenceStarted();
+    CLog::Instance().Print("Application closing\n");
 
     if (appSettings.ws2812.turnOffOnClose && serialPort.IsOpen()) {
         const Settings::SerialPort& port = appSettings.serialPort;
@@ -467,6 +592,33 @@ void TfrmMain::FormCloseQuery() {
     // The program ends with the main window, even while it was hidden in the tray and other
     // windows (the log) are still open.
     QCoreApplication::quit();
+    return true;
+}
+
+void TfrmMain::AskAfterFailedSave(const std::string& failure) {
+    if (msgSettingsNotSaved != nullptr) msgSettingsNotSaved->deleteLater();
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, "Pixtrel",
+        QString("The settings could not be saved to %1:\n%2\n\nRetry "
+                "after making room or fixing the folder, or quit and "
+                "lose the changes of this session.")
+            .arg(QString::fromStdString(settingsFile), QString::fromStdString(failure)),
+        QMessageBox::NoButton, this);
+    box->setObjectName("msgSettingsNotSaved");
+    QPushButton* retry = box->addButton("Retry", QMessageBox::AcceptRole);
+    retry->setObjectName("btnRetrySave");
+    QPushButton* quit = box->addButton("Quit", QMessageBox::DestructiveRole);
+    quit->setObjectName("btnQuitWithoutSaving");
+    box->setDefaultButton(retry);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton* button) {
+        quitWithoutSaving = button == quit;
+        // After the dialog has gone: its own click handling is still on the stack.
+        QTimer::singleShot(0, this, &TfrmMain::UserClose);
+    });
+    // Opened, not executed: the event loop keeps running (timers, a termination signal).
+    msgSettingsNotSaved = box;
+    box->open();
 }
 
 void TfrmMain::StoreWindowGeometry() {

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPalette>
 #include <QPointer>
 
 #include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
+#include "settings/UnreadableFile.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -71,6 +74,20 @@ public:
     // Timer handlers, public so that the start-up and the re-open logic can be driven directly.
     void tmrStartupTimer();
     void tmrSerialReinitTimer();
+    // Saves the settings when they changed since the last save.
+    void tmrSettingsSaveTimer();
+
+    // A stored setting changed: saved at once when the last save is 2 s ago or more, else when
+    // that time has passed, so that a crash or a kill loses at most the last 2 s of changes.
+    // Nothing is saved for changes before the start-up tick.
+    void SettingsChanged();
+    // The least time between two saves of changes.
+    static constexpr int kSettingsSaveIntervalMs = 2000;
+
+    // What reading the settings file found at creation.
+    const SettingsLoadReport& LoadReport() const { return loadReport; }
+    // 1 when the settings could not be saved at the close, else 0: the program's exit status.
+    int ExitStatus() const { return exitSaveFailed ? 1 : 0; }
 
     bool SerialOpenAttempted() const { return serialOpenAttempted; }
 
@@ -85,10 +102,25 @@ protected:
 
 private:
     void CreateComponents();
+    // Closing on the user's command (File > Exit, the tray's Exit): a failed save asks what to
+    // do. A close from a termination signal does not.
+    void UserClose();
     void CreateMenus();
     void CreateTrayIcon();
     void FormCreate();
-    void FormCloseQuery();
+    // False when the closing is put off: the save failed and the user is asked.
+    bool FormCloseQuery(bool askOnSaveFailure);
+    // Saves appSettings (with the stored port in place of one given for this run only) unless
+    // the text is `lastSavedText` and `always` is false. False with the reason on failure.
+    bool SaveSettings(bool always, std::string& failure);
+    // The document appSettings is saved as.
+    std::string SettingsText() const;
+    // Logs a failed save and prints it on stderr.
+    void ReportSaveFailure(const std::string& failure);
+    // Offers Retry and Quit after a failed save at the close, without blocking.
+    void AskAfterFailedSave(const std::string& failure);
+    // Tells the user, without blocking, that the settings file was unreadable and kept aside.
+    void ShowLoadReport();
     void StoreWindowGeometry();
     void RememberShownInNormalState();
     // Out of the minimized state, raised and active.
@@ -105,6 +137,19 @@ private:
 
     bool serialOpenAttempted = false;
     bool closeSequenceDone = false;
+    // Set for the duration of a close the user asked for (see UserClose).
+    bool userClosing = false;
+    // The user chose to quit after a failed save; the close sequence then does not save.
+    bool quitWithoutSaving = false;
+    bool exitSaveFailed = false;
+    // Changes are saved from the start-up tick on.
+    bool saveChanges = false;
+    // The document last saved (or read), to skip saves that would change nothing; and the last
+    // failure reported, so that a disk that stays full is not reported every 2 s.
+    std::string lastSavedText;
+    std::string lastReportedFailure;
+    QElapsedTimer sinceLastSave;
+    SettingsLoadReport loadReport;
     // Whether the window has been on screen in its normal state (not maximized, minimized or
     // full screen); until then its normal geometry is the frame position it was given.
     bool shownInNormalState = false;
@@ -115,6 +160,8 @@ private:
     QTabWidget* pages = nullptr;
     QTimer* tmrSerialReinit = nullptr;
     QTimer* tmrStartup = nullptr;
+    QTimer* tmrSettingsSave = nullptr;
+    QPointer<QMessageBox> msgSettingsNotSaved;
     QMenu* popupTray = nullptr;
     QAction* actShowAbout = nullptr;
     QAction* actShowSettings = nullptr;

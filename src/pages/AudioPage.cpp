@@ -84,6 +84,7 @@ void AudioPage::btnStopClick() {
 void AudioPage::trbarGainChange() {
     conf.gain = SliderPositionToGain(controls.trbarGain->value());
     controls.lblGainValue->setText(GainText(controls.trbarGain->value()));
+    host.SettingsChanged();
 }
 
 void AudioPage::cbAudioDeviceChange() {
@@ -91,12 +92,14 @@ void AudioPage::cbAudioDeviceChange() {
     const int index = controls.cbAudioDevice->currentIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < deviceIds.size())
         conf.audioDeviceId = deviceIds[static_cast<std::size_t>(index)];
+    host.SettingsChanged();
 }
 
 void AudioPage::cbSourceChange() {
     conf.audioInput = controls.cbSource->currentIndex() == 1;
     conf.audioDeviceId.clear();
     FillDeviceList();
+    host.SettingsChanged();
 }
 
 void AudioPage::btnRefreshDevicesClick() {

@@ -170,6 +170,7 @@ void TfrmWS2812ManualControl::FillRow(int row) {
 void TfrmWS2812ManualControl::chbManualControlApplyImmediatelyClick() {
     appSettings.ws2812.manualControlApplyImmediately =
         chbManualControlApplyImmediately->isChecked();
+    host.SettingsChanged();
 }
 
 void TfrmWS2812ManualControl::btnWriteClick() {
@@ -216,6 +217,7 @@ void TfrmWS2812ManualControl::CommitCell(int row, int column, bool accept) {
             if (const auto value = ParseChannelText(item->text().toStdString())) {
                 SetChannelValue(colours[led], column, *value);
                 grid->viewport()->update();
+                host.SettingsChanged();
                 if (appSettings.ws2812.manualControlApplyImmediately) WriteFrame();
             }
         }
@@ -253,6 +255,7 @@ void TfrmWS2812ManualControl::ClearRows(int firstRow, int rowCount) {
     if (cleared && !commitWrites && appSettings.ws2812.manualControlApplyImmediately) {
         WriteFrame();
     }
+    if (cleared) host.SettingsChanged();
 }
 
 void TfrmWS2812ManualControl::btnClearAllClick() {

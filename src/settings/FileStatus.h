@@ -9,6 +9,7 @@ enum LoadStatus : int {
     kLoadCannotOpen = 3,
     kLoadEmpty = 4,
     kLoadFromBackup = 5,  // the file failed; path + ".bak" was read instead
+    kLoadTooLarge = 6,    // larger than kMaxSettingsFileSize: not read at all
 };
 
 // Save status of a file.

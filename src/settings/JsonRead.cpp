@@ -75,7 +75,9 @@ std::optional<unsigned> ToUInt(const Json::Value& value) {
     return static_cast<unsigned>(*number);
 }
 
-bool ToBool(const Json::Value& value) {
+// A number is true when it is not zero; NaN and the infinities, which the program never
+// writes, give nothing.
+std::optional<bool> ToBool(const Json::Value& value) {
     switch (value.type()) {
         case Json::booleanValue:
             return value.asBool();
@@ -84,6 +86,7 @@ bool ToBool(const Json::Value& value) {
         case Json::uintValue:
             return value.asLargestUInt() != 0;
         case Json::realValue:
+            if (!std::isfinite(value.asDouble())) return std::nullopt;
             return value.asDouble() != 0.0;
         case Json::stringValue: {
             const char* begin = nullptr;
@@ -99,15 +102,13 @@ bool ToBool(const Json::Value& value) {
     }
 }
 
-// Rounds to float; a magnitude beyond the float range becomes an infinity of the same sign
-// (an out-of-range conversion is undefined in C++).
-float DoubleToFloat(double number) {
+// Rounds to float. NaN, an infinity and a magnitude beyond the float range give nothing: the
+// program never writes such a number, and the field keeps its value as for any other value it
+// cannot use (an out-of-range conversion would be undefined in C++ besides).
+std::optional<float> DoubleToFloat(double number) {
     constexpr double kLargest = std::numeric_limits<float>::max();
-    if (number > kLargest) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (number < -kLargest) {
-        return -std::numeric_limits<float>::infinity();
+    if (!(number >= -kLargest && number <= kLargest)) {
+        return std::nullopt;
     }
     return static_cast<float>(number);
 }
@@ -169,7 +170,9 @@ void ReadJsonUInt(const Json::Value& object, const char* key, unsigned& field) {
 
 void ReadJsonBool(const Json::Value& object, const char* key, bool& field) {
     if (const Json::Value* member = FindMember(object, key)) {
-        field = ToBool(*member);
+        if (const auto truth = ToBool(*member)) {
+            field = *truth;
+        }
     }
 }
 

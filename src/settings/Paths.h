@@ -9,5 +9,6 @@ std::string ExecutableBaseName();
 std::string SettingsFilePath(const std::string& baseName);
 // "$XDG_STATE_HOME/pixtrel/<baseName>.log" ($XDG_STATE_HOME defaults to ~/.local/state).
 std::string LogFilePath(const std::string& baseName);
-// Creates the folder of a file path (with its parents) when it is missing. True when it exists.
+// Creates the folder of a file path (with its parents) when it is missing. True when it exists;
+// otherwise errno tells why not.
 bool EnsureParentFolder(const std::string& path);

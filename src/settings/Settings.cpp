@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "settings/JsonFile.h"
@@ -64,8 +65,11 @@ void ReadWs2812(const Json::Value& group, Settings::WS2812& ws2812) {
     }
     const Json::Value& colours = JsonMember(group, "manualControl");
     if (colours.isArray()) {
-        ws2812.manualControl.resize(colours.size());
-        for (Json::ArrayIndex i = 0; i < colours.size(); ++i) {
+        // Entries past the LED count would be dropped below; a long list is not read for
+        // nothing.
+        const Json::ArrayIndex used = std::min<Json::ArrayIndex>(colours.size(), ws2812.ledCount);
+        ws2812.manualControl.resize(used);
+        for (Json::ArrayIndex i = 0; i < used; ++i) {
             const Json::Value& entry = colours[i];
             ws2812.manualControl[i] = Ws2812Color{ReadChannel(entry, "r"), ReadChannel(entry, "g"),
                                                   ReadChannel(entry, "b")};
@@ -167,17 +171,17 @@ void Settings::ToJson(Json::Value& root) const {
     spectrumAnalyzer.ToJson(root["spectrumAnalyzer"]);
 }
 
-LoadStatus Settings::Read(const std::string& path) {
+LoadStatus Settings::Read(const std::string& path, std::string* problem) {
     Json::Value root;
-    const LoadStatus status = LoadJsonFileOrBackup(path, root);
+    const LoadStatus status = LoadJsonFileOrBackup(path, root, problem);
     if (status == kLoadOk || status == kLoadFromBackup) {
         FromJson(root);
     }
     return status;
 }
 
-SaveStatus Settings::Write(const std::string& path) const {
+SaveStatus Settings::Write(const std::string& path, std::string* failure) const {
     Json::Value root;
     ToJson(root);
-    return SaveFileSafely(path, StyledJsonText(root));
+    return SaveFileSafely(path, StyledJsonText(root), failure);
 }

@@ -124,10 +124,12 @@ struct Settings {
     AudioVisualisationConf audioVisualisation;
     SpectrumAnalyzerConf spectrumAnalyzer;
 
-    // The object changes only on kLoadOk or kLoadFromBackup.
-    LoadStatus Read(const std::string& path);
-    // The previous file is kept as path + ".bak".
-    SaveStatus Write(const std::string& path) const;
+    // The object changes only on kLoadOk or kLoadFromBackup. `problem`, when given, receives
+    // what was wrong with the file itself ("" when it loaded).
+    LoadStatus Read(const std::string& path, std::string* problem = nullptr);
+    // The previous file is kept as path + ".bak". `failure`, when given, receives why a save
+    // failed.
+    SaveStatus Write(const std::string& path, std::string* failure = nullptr) const;
     void FromJson(const Json::Value& root);
     void ToJson(Json::Value& root) const;
 };

@@ -1,5 +1,7 @@
 #include "shell/PageHost.h"
 
+#include <utility>
+
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -26,4 +28,12 @@ const Ws2812Frame& PageHost::LimitPower(const Ws2812Frame& frame) {
     const Ws2812Frame& limited = powerLimiter.Apply(frame, PowerLimiter::Clock::now(), notice);
     if (notice.label != PowerLimitNotice::Label::kKeep && onPowerNotice) onPowerNotice(notice);
     return limited;
+}
+
+void PageHost::SettingsChanged() {
+    if (settingsChanged) settingsChanged();
+}
+
+void PageHost::SetSettingsChangedHandler(std::function<void()> handler) {
+    settingsChanged = std::move(handler);
 }

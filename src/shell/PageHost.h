@@ -41,6 +41,10 @@ public:
     // has to tell goes to the handler, which the window that shows it sets.
     const Ws2812Frame& LimitPower(const Ws2812Frame& frame);
     std::function<void(const PowerLimitNotice&)> onPowerNotice;
+    // A page has changed a stored setting (a colour, a gain, a device); the window saves the
+    // settings soon after, so that a crash does not lose the change.
+    void SettingsChanged();
+    void SetSettingsChangedHandler(std::function<void()> handler);
 
 private:
     TabManager tabManager;
@@ -48,4 +52,5 @@ private:
     SerialPort& port;
     AudioBackend audio;
     PowerLimiter powerLimiter;
+    std::function<void()> settingsChanged;
 };

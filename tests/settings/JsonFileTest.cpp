@@ -4,14 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
 #include "SettingsTestSupport.h"
 #include "settings/JsonFile.h"
 #include "settings/Settings.h"
+#include "support/ScratchMount.h"
 #include "support/TempDir.h"
 #include "support/TextFiles.h"
 
@@ -50,6 +56,16 @@ TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
         {"byte order mark",
          [](const std::string& p) { WriteTextFile(p, "\xEF\xBB\xBF" + std::string("{}")); },
          kLoadOk},
+        {"bare NaN and infinities",
+         [](const std::string& p) {
+             WriteTextFile(p, R"({"a": NaN, "b": -Infinity, "c": [Infinity]})");
+         },
+         kLoadOk},
+        // The reader takes a comma before a closing bracket, except before a comment in a list.
+        {"trailing comma", [](const std::string& p) { WriteTextFile(p, R"({"a": [1, 2,],})"); },
+         kLoadOk},
+        {"trailing comma before a comment",
+         [](const std::string& p) { WriteTextFile(p, "{\"a\": [1, // gone\n]}"); }, kLoadNotJson},
         {"crlf and nul in text",
          [](const std::string& p) {
              WriteTextFile(p, std::string("{\"a\":\r\n\"x\\u0000y\"}\r\n"));
@@ -66,10 +82,61 @@ TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
         }
     }
     Json::Value value;
+    ASSERT_EQ(LoadJsonFile(dir / "bare NaN and infinities", value), kLoadOk);
+    EXPECT_TRUE(std::isnan(value["a"].asDouble()));
+    EXPECT_EQ(value["b"].asDouble(), -std::numeric_limits<double>::infinity());
     ASSERT_EQ(LoadJsonFile(dir / "comments", value), kLoadOk);
     EXPECT_EQ(value["serialPort"]["baud"].asInt(), 9600);
     ASSERT_EQ(LoadJsonFile(dir / "crlf and nul in text", value), kLoadOk);
     EXPECT_EQ(value["a"].asString(), std::string("x\0y", 3));
+}
+
+TEST(LoadJsonFileTest, ProblemSaysWhatWasWrong) {
+    TempDir dir;
+    WriteTextFile(dir / "typo", "{\n  \"a\": 1\n  \"b\": 2\n}\n");
+    WriteTextFile(dir / "empty", "");
+    const struct {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"typo", "not valid JSON: Line 3, Column 3 Missing ',' or '}' in object declaration"},
+        {"empty", "empty"},
+        {"missing", "cannot be opened: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        Json::Value value;
+        std::string problem = "left over";
+        LoadJsonFile(dir / c.name, value, &problem);
+        EXPECT_EQ(problem, c.expected) << c.name;
+    }
+    WriteTextFile(dir / "good", kGoodDocument);
+    Json::Value value;
+    std::string problem = "left over";
+    EXPECT_EQ(LoadJsonFile(dir / "good", value, &problem), kLoadOk);
+    EXPECT_EQ(problem, "");
+}
+
+// The size is checked before the first byte is read: a sparse file of a terabyte would take
+// hours to read and more memory than there is.
+TEST(LoadJsonFileTest, FileAboveTheSizeLimitIsNotRead) {
+    TempDir dir;
+    const std::string huge = dir / "huge.json";
+    const std::string limit = dir / "limit.json";
+    WriteTextFile(huge, "{}");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 40), 0) << std::strerror(errno);
+    std::string atLimit = "{\"a\": \"";
+    atLimit += std::string(kMaxSettingsFileSize - atLimit.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(atLimit.size(), kMaxSettingsFileSize);
+    WriteTextFile(limit, atLimit);
+
+    Json::Value value = "left over";
+    std::string problem;
+    EXPECT_EQ(LoadJsonFile(huge, value, &problem), kLoadTooLarge);
+    EXPECT_TRUE(value.isNull());
+    EXPECT_EQ(problem, "larger than 16 MiB, not read");
+    EXPECT_EQ(LoadJsonFile(limit, value), kLoadOk);
+    ASSERT_EQ(::truncate(limit.c_str(), static_cast<off_t>(kMaxSettingsFileSize) + 1), 0);
+    EXPECT_EQ(LoadJsonFile(limit, value), kLoadTooLarge);
 }
 
 TEST(LoadJsonFileOrBackupTest, BackupIsReadWhenTheFileFails) {
@@ -207,6 +274,54 @@ TEST(SaveFileSafelyTest, FailedSaveLeavesFileAndBackupAsTheyWere) {
 
         EXPECT_EQ(SaveFileSafely(path, "new document"), 1) << c.name;
         EXPECT_EQ(FolderSnapshot(dir.Path()), before) << c.name;
+    }
+}
+
+// The reason names the error and the file it happened on, for the log and the terminal.
+TEST(SaveFileSafelyTest, FailedSaveSaysWhyAndWhere) {
+    TempDir dir;
+    WriteTextFile(dir / "blocker", "a regular file");
+    const std::string inBlocker = dir / "blocker/pixtrel.json";
+    const std::string path = dir / "pixtrel.json";
+    ::mkdir((path + ".next").c_str(), 0700);
+    std::string failure;
+    EXPECT_EQ(SaveFileSafely(inBlocker, "text", &failure), kSaveFailed);
+    EXPECT_EQ(failure, "Not a directory (creating the folder of " + inBlocker + ")");
+    EXPECT_EQ(Settings().Write(path, &failure), kSaveFailed);
+    EXPECT_EQ(failure, "Is a directory (writing " + path + ".next)");
+}
+
+// A full disk and a read-only folder, which only a mount can give root: reported, and the
+// file and its backup stay as they were.
+TEST(SaveFileSafelyTest, FullDiskAndReadOnlyFolderLeaveTheOldFiles) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "read-only folder");
+        TempDir dir;
+        const std::string folder = dir / "mnt";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ScratchMount mount(folder, 64 * 1024);
+        if (!mount.Mounted()) GTEST_SKIP() << mount.Failure();
+        const std::string path = folder + "/pixtrel.json";
+        ASSERT_EQ(SaveFileSafely(path, "[1]\n"), kSaveOk);
+        ASSERT_EQ(SaveFileSafely(path, "[2]\n"), kSaveOk);
+        if (full) {
+            // Room for less than the new text.
+            const std::string filler = folder + "/filler";
+            std::ofstream fill(filler, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        } else {
+            ASSERT_TRUE(mount.MakeReadOnly());
+        }
+        std::string failure;
+        EXPECT_EQ(SaveFileSafely(path, std::string(32 * 1024, ' ') + "[3]\n", &failure),
+                  kSaveFailed);
+        EXPECT_EQ(failure, std::string(full ? "No space left on device" : "Read-only file system") +
+                               " (writing " + path + ".next)");
+        EXPECT_EQ(ReadTextFile(path), "[2]\n");
+        EXPECT_EQ(ReadTextFile(path + ".bak"), "[1]\n");
+        EXPECT_FALSE(PathExists(path + ".next"));
     }
 }
 

@@ -117,13 +117,37 @@ TEST(ReadJsonBoolTest, EveryJsonTypeConverts) {
     }
 }
 
+// NaN and the infinities parse (a hand edit or another tool may leave them), but no field takes
+// them: each keeps the value it had.
+TEST(ReadJsonTest, NonFiniteNumbersLeaveEveryFieldUnchanged) {
+    for (const char* text : {"NaN", "Infinity", "-Infinity"}) {
+        const Json::Value object = ObjectWithK(text);
+        int i = kIntBefore;
+        unsigned u = kUIntBefore;
+        float f = kFloatBefore;
+        std::string s = kStringBefore;
+        ReadJsonInt(object, "k", i);
+        ReadJsonUInt(object, "k", u);
+        ReadJsonFloat(object, "k", f);
+        ReadJsonString(object, "k", s);
+        EXPECT_EQ(i, kIntBefore) << text;
+        EXPECT_EQ(u, kUIntBefore) << text;
+        EXPECT_EQ(f, kFloatBefore) << text;
+        EXPECT_EQ(s, kStringBefore) << text;
+        for (const bool before : {false, true}) {
+            bool b = before;
+            ReadJsonBool(object, "k", b);
+            EXPECT_EQ(b, before) << text;
+        }
+    }
+}
+
 struct FloatCase {
     const char* json;
     float expected;
 };
 
 TEST(ReadJsonFloatTest, NumbersAndBooleansConvertOthersKeep) {
-    const float infinity = std::numeric_limits<float>::infinity();
     const FloatCase cases[] = {
         {"1.5", 1.5f},
         {"7", 7.0f},
@@ -132,8 +156,11 @@ TEST(ReadJsonFloatTest, NumbersAndBooleansConvertOthersKeep) {
         {"true", 1.0f},
         {"false", 0.0f},
         {"null", 0.0f},
-        {"1e300", infinity},
-        {"-1e300", -infinity},
+        {"3.4028234e38", 3.4028234e38f},
+        // Beyond the float range: not a value the field can hold.
+        {"1e300", kFloatBefore},
+        {"-1e300", kFloatBefore},
+        {"3.5e38", kFloatBefore},
         {"18446744073709551615", 18446744073709551615.0f},
         {"\"1.5\"", kFloatBefore},
         {"[]", kFloatBefore},

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -99,6 +102,108 @@ TEST(SafeSaveCrashTest, KilledSaveAlwaysLeavesACompleteDocument) {
     EXPECT_EQ(ReadTextFile(path), textA);
     EXPECT_FALSE(PathExists(path + ".next"));
     EXPECT_FALSE(PathExists(path + ".bak.tmp"));
+}
+
+// Saves `text` `times` times once the parent closes `start`; the exit status counts failures.
+[[noreturn]] void SaveWhenReleased(int start, const std::string& path, const std::string& text,
+                                   int times) {
+    char byte = 0;
+    while (::read(start, &byte, 1) < 0 && errno == EINTR) {
+    }
+    int failures = 0;
+    for (int n = 0; n < times; ++n) {
+        if (SaveFileSafely(path, text) != kSaveOk) ++failures;
+    }
+    ::_exit(std::min(failures, 100));
+}
+
+// Two copies of the program (on two settings files that are links to one, or started before
+// either could see the other) save at the same moment: neither save fails, and the file and
+// its backup are each one complete document.
+TEST(SafeSaveProcessesTest, TwoProgramsSavingAtOnceLeaveCompleteFiles) {
+    TempDir dir;
+    const std::string path = dir / "pixtrel.json";
+    Json::Value documentA;
+    Json::Value documentB;
+    FullStrip({1, 2, 3}, "ttyUSB0").ToJson(documentA);
+    FullStrip({200, 100, 50}, "ttyACM0").ToJson(documentB);
+    const std::string texts[] = {StyledJsonText(documentA), StyledJsonText(documentB)};
+    ASSERT_EQ(SaveFileSafely(path, texts[0]), 0);
+
+    for (int round = 0; round < 20; ++round) {
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(start[1]);
+                SaveWhenReleased(start[0], path, texts[i], 10);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);  // both start now
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves in round " << round;
+        }
+        for (const std::string& name : {path, path + ".bak"}) {
+            const std::string text = ReadTextFile(name);
+            ASSERT_TRUE(text == texts[0] || text == texts[1]) << name << " in round " << round;
+        }
+        EXPECT_FALSE(PathExists(path + ".next"));
+        EXPECT_FALSE(PathExists(path + ".bak.tmp"));
+    }
+}
+
+TEST(SafeSaveLinkTest, LinkedFileStaysALinkAndItsTargetIsSaved) {
+    const struct {
+        const char* name;
+        const char* link;  // relative to the folder; a chain of two for "chain"
+        bool dangling;
+    } cases[] = {
+        {"relative link", "dotfiles/pixtrel.json", false},
+        {"absolute link", nullptr, false},
+        {"link to a missing file", "dotfiles/pixtrel.json", true},
+        {"chain of links", "second-link", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(::mkdir((dir / "dotfiles").c_str(), 0700), 0);
+        const std::string target = dir / "dotfiles/pixtrel.json";
+        const std::string link = dir / "pixtrel.json";
+        if (!c.dangling) WriteTextFile(target, "[1]\n");
+        const std::string pointsTo = c.link != nullptr ? c.link : target;
+        ASSERT_EQ(::symlink(pointsTo.c_str(), link.c_str()), 0);
+        if (pointsTo == "second-link") {
+            ASSERT_EQ(::symlink("dotfiles/pixtrel.json", (dir / "second-link").c_str()), 0);
+        }
+
+        ASSERT_EQ(SaveFileSafely(link, "[2]\n"), 0);
+        ASSERT_EQ(SaveFileSafely(link, "[3]\n"), 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(ReadTextFile(target), "[3]\n");
+        EXPECT_EQ(ReadTextFile(target + ".bak"), "[2]\n");
+        EXPECT_FALSE(PathExists(link + ".bak"));
+
+        // The backup beside the target is the one read when the target fails.
+        WriteTextFile(target, "{broken");
+        Json::Value value;
+        EXPECT_EQ(LoadJsonFileOrBackup(link, value), kLoadFromBackup);
+    }
+}
+
+TEST(SafeSaveLinkTest, EndlessChainOfLinksFailsWithItsReason) {
+    TempDir dir;
+    const std::string path = dir / "pixtrel.json";
+    ASSERT_EQ(::symlink("pixtrel.json", path.c_str()), 0);
+    std::string failure;
+    EXPECT_EQ(SaveFileSafely(path, "text", &failure), kSaveFailed);
+    EXPECT_EQ(failure, std::string(std::strerror(ELOOP)) + " (following the link " + path + ")");
 }
 
 }  // namespace

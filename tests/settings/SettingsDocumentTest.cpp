@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -283,19 +284,24 @@ TEST(SettingsManualControlTest, EntriesThatAreNotObjectsAreBlack) {
 }
 
 TEST(SettingsGainTest, GainIsLimitedToTheTenthToFive) {
+    constexpr float kDefault = -1.0f;  // the group's default gain: 1.5 or 2.0
     const struct {
         const char* value;
         float expected;
-    } cases[] = {{"0.05", 0.1f},  {"7", 5.0f},     {"0.1", 0.1f},    {"5.0", 5.0f},
-                 {"2.25", 2.25f}, {"-1", 0.1f},    {"0", 0.1f},      {"null", 0.1f},
-                 {"true", 1.0f},  {"1e300", 5.0f}, {"-1e300", 0.1f}, {"5.0000001", 5.0f}};
+    } cases[] = {
+        {"0.05", 0.1f},         {"7", 5.0f},          {"0.1", 0.1f},     {"5.0", 5.0f},
+        {"2.25", 2.25f},        {"-1", 0.1f},         {"0", 0.1f},       {"null", 0.1f},
+        {"true", 1.0f},         {"1e30", 5.0f},       {"-1e30", 0.1f},   {"5.0000001", 5.0f},
+        {"1e300", kDefault},    {"-1e300", kDefault}, {"NaN", kDefault}, {"Infinity", kDefault},
+        {"-Infinity", kDefault}};
     for (const auto& c : cases) {
         for (const char* group : {"audioVisualisation", "spectrumAnalyzer"}) {
             const Settings s =
                 SettingsFromText(std::string("{\"") + group + "\": {\"gain\": " + c.value + "}}");
-            const float gain = std::string(group) == "spectrumAnalyzer" ? s.spectrumAnalyzer.gain
-                                                                        : s.audioVisualisation.gain;
-            EXPECT_EQ(gain, c.expected) << group << " " << c.value;
+            const bool spectrum = std::string(group) == "spectrumAnalyzer";
+            const float gain = spectrum ? s.spectrumAnalyzer.gain : s.audioVisualisation.gain;
+            const float expected = c.expected != kDefault ? c.expected : spectrum ? 2.0f : 1.5f;
+            EXPECT_EQ(gain, expected) << group << " " << c.value;
         }
     }
     // A gain that does not convert keeps the previous value, which is then checked as well.
@@ -449,8 +455,13 @@ TEST(SettingsHostileDocumentTest, HugeAndNegativeNumbersAreIgnored) {
         EXPECT_EQ(s.logging.windowWidth, 630u) << number;
         EXPECT_EQ(s.serialPort.baud, 2000000) << number;
         EXPECT_EQ(s.serialPort.name, "ttyUSB0") << number;
-        const float gain = s.audioVisualisation.gain;
-        EXPECT_TRUE(gain == 0.1f || gain == 5.0f) << number;
+        // Clamped when it fits a float, the default when it does not.
+        const double value = std::stod(number);
+        const float gain = value > std::numeric_limits<float>::max()    ? 1.5f
+                           : value < -std::numeric_limits<float>::max() ? 1.5f
+                           : value > 0                                  ? 5.0f
+                                                                        : 0.1f;
+        EXPECT_EQ(s.audioVisualisation.gain, gain) << number;
     }
 }
 

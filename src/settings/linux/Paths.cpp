@@ -83,5 +83,12 @@ bool EnsureParentFolder(const std::string& path) {
         }
     }
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::stat(folder.c_str(), &status) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;  // not the EEXIST that mkdir left
+        return false;
+    }
+    return true;
 }

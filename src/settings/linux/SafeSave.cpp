@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "settings/FileIo.h"
 #include "settings/JsonFile.h"
@@ -19,11 +20,21 @@
 // document and ".bak" never does either. A failure in steps 1-3 removes the temporary files and
 // leaves the file and its backup as they were; a failure in step 4 renames the old file back.
 // Left-overs of a crash (".next", ".bak.tmp") are replaced by the next save.
+//
+// The temporary names are fixed, so two programs saving into the same folder at once would
+// take each other's files away mid-save; the steps run under a lock on the folder instead.
+// A settings file that is a symbolic link (a dotfiles checkout) stays one: the save goes to the
+// file the link ends at, beside which its temporary files and backup then lie.
 
 namespace {
 
 bool RemoveIfPresent(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    const int error = errno;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        errno = error;
+        return true;
+    }
+    return false;
 }
 
 bool FileSystemLacksHardLinks(int error) {
@@ -54,49 +65,70 @@ bool Rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Records why a step failed, from errno, and gives the save's result.
+SaveStatus Fail(std::string* failure, const char* step, const std::string& name) {
+    if (failure != nullptr) {
+        *failure = std::string(std::strerror(errno)) + " (" + step + " " + name + ")";
+    }
+    return kSaveFailed;
+}
+
 }  // namespace
 
-SaveStatus SaveFileSafely(const std::string& path, const std::string& text) {
-    const std::string next = path + ".next";
-    const std::string backup = path + ".bak";
-    const std::string backupTemp = path + ".bak.tmp";
+SaveStatus SaveFileSafely(const std::string& path, const std::string& text, std::string* failure) {
+    const std::string file = FollowLinks(path);
+    if (file.empty()) {
+        return Fail(failure, "following the link", path);
+    }
+    const std::string next = file + ".next";
+    const std::string backup = file + ".bak";
+    const std::string backupTemp = file + ".bak.tmp";
 
-    if (!EnsureParentFolder(path)) {
-        return kSaveFailed;
+    if (!EnsureParentFolder(file)) {
+        return Fail(failure, "creating the folder of", file);
+    }
+    const FolderLock lock(FolderOf(file));
+    if (!lock.Acquired()) {
+        return Fail(failure, "waiting for another program saving into the folder of", file);
     }
     if (!WriteFileSynced(next, text)) {
+        const SaveStatus status = Fail(failure, "writing", next);
         RemoveIfPresent(next);
-        return kSaveFailed;
+        return status;
     }
 
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    if (::lstat(file.c_str(), &status) != 0) {
         // First save: there is no document to keep.
-        if (errno != ENOENT || !Rename(next, path)) {
+        if (errno != ENOENT || !Rename(next, file)) {
+            const SaveStatus result = Fail(failure, "renaming the new file to", file);
             RemoveIfPresent(next);
-            return kSaveFailed;
+            return result;
         }
-        SyncFolderOf(path);
+        SyncFolderOf(file);
         return kSaveOk;
     }
 
-    if (!LinkOrCopy(path, backupTemp)) {
+    if (!LinkOrCopy(file, backupTemp)) {
+        const SaveStatus result = Fail(failure, "keeping the previous file as", backupTemp);
         RemoveIfPresent(next);
-        return kSaveFailed;
+        return result;
     }
-    if (!Rename(next, path)) {
+    if (!Rename(next, file)) {
+        const SaveStatus result = Fail(failure, "renaming the new file to", file);
         RemoveIfPresent(backupTemp);
         RemoveIfPresent(next);
-        return kSaveFailed;
+        return result;
     }
     if (!Rename(backupTemp, backup)) {
+        const SaveStatus result = Fail(failure, "renaming the previous file to", backup);
         // Put the previous document back; the backup has not been touched.
-        if (!Rename(backupTemp, path)) {
+        if (!Rename(backupTemp, file)) {
             RemoveIfPresent(backupTemp);
         }
-        SyncFolderOf(path);
-        return kSaveFailed;
+        SyncFolderOf(file);
+        return result;
     }
-    SyncFolderOf(path);
+    SyncFolderOf(file);
     return kSaveOk;
 }
