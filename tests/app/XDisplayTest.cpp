@@ -97,6 +97,32 @@ protected:
                                     QString::fromStdString(windowId), property});
     }
 
+    // The id of this program's window with exactly this title and a window class (Qt keeps a
+    // classless 1x1 helper window under the same title). Other tests may run the program on
+    // the same display at the same time; the window's process id tells them apart.
+    std::string WaitForOwnWindow(const std::string& title) {
+        const std::regex line("(0x[0-9a-f]+) \"" + title + "\": \\(\"");
+        const std::string pid = "= " + std::to_string(program.processId()) + "\n";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const std::string tree = WindowTree();
+            for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string id = (*it)[1].str();
+                if (WindowProperty(id, "_NET_WM_PID").find(pid) != std::string::npos) return id;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no window \"" << title << "\" of this program in:\n" << tree;
+                return {};
+            }
+            if (program.state() != QProcess::Running) {
+                ADD_FAILURE() << "the program ended";
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     void EndProgram() {
         ASSERT_EQ(kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
         ASSERT_TRUE(program.waitForFinished(20000));
@@ -108,14 +134,6 @@ protected:
     Settings settings;
     QProcess program;
 };
-
-// The id of the tree's window with exactly this title that has a window class (Qt keeps a
-// classless 1x1 helper window under the same title).
-std::string WindowIdOf(const std::string& tree, const std::string& title) {
-    std::smatch match;
-    const std::regex line("(0x[0-9a-f]+) \"" + title + "\": \\(\"");
-    return std::regex_search(tree, match, line) ? match[1].str() : std::string();
-}
 
 }  // namespace
 
@@ -131,7 +149,7 @@ TEST_F(XDisplay, LogWindowAppearsAtStartupWhenConfigured) {
 // program's own icon for it.
 TEST_F(XDisplay, MainWindowMatchesTheMenuEntryAndCarriesTheIcon) {
     StartProgram();
-    const std::string windowId = WindowIdOf(WaitForWindow("Pixtrel"), "Pixtrel");
+    const std::string windowId = WaitForOwnWindow("Pixtrel");
     ASSERT_FALSE(windowId.empty());
 
     const std::string entry =
