@@ -1,6 +1,7 @@
 #include "MadeSession.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,12 @@ private:
 void MadeRun::CloseGate() {
     std::lock_guard<std::mutex> guard(mutex);
     gateClosed = true;
+}
+
+void MadeRun::Feed(MadePacket packet) {
+    std::lock_guard<std::mutex> guard(mutex);
+    packets.push_back(std::move(packet));
+    allDelivered = false;
 }
 
 void MadeRun::OpenGate() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,8 +40,12 @@ struct MadeRun {
     bool hasDefault = true;
     bool hasFirst = true;
     WaveFormat format;
-    std::vector<MadePacket> packets;
+    // Held in a deque: the session hands out pointers into a packet while Feed appends.
+    std::deque<MadePacket> packets;
     bool failAfterPackets = false;
+
+    // Adds a packet while a session runs; WaitDelivered then waits for it too.
+    void Feed(MadePacket packet);
 
     // Connect waits while the gate is closed (until a stop request).
     void CloseGate();
