@@ -20,6 +20,8 @@ public:
     bool StopRequested() const override { return connection_.StopRequested(); }
 
     bool Connect(std::string& error) override { return connection_.Connect(error); }
+    bool Connected() const override { return connection_.Connected(); }
+    bool WaitForStop(unsigned timeoutMs) override { return connection_.WaitForStop(timeoutMs); }
 
     bool OpenDevice(const std::string& id, bool input, std::string& error) override {
         PulseEndpoint endpoint;
