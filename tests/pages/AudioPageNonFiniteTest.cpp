@@ -9,6 +9,7 @@
 #include "MadeSession.h"
 #include "PageFixture.h"
 #include "support/FrameText.h"
+#include "support/QtEvents.h"
 
 namespace {
 
@@ -59,6 +60,12 @@ protected:
         Tick(page);
     }
 
+    // Packets count once the engine has said that it captures.
+    static void WaitUntilCapturing(AudioPage* page) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [page] { return page->CaptureStateShown() == CaptureState::Capturing; }));
+    }
+
     MadeRun run_;
 };
 
@@ -77,6 +84,7 @@ TEST_F(AudioPageNonFiniteTest, VuMeterTakesABurstAsSilenceAndThenShowsTheTone) {
     for (const float bad : kBadValues) {
         SCOPED_TRACE(testing::Message() << bad);
         page->StartMeter();
+        WaitUntilCapturing(page);
         for (int i = 0; i < 5; ++i) FeedAndTick(page, Burst(bad));
         EXPECT_EQ(page->Meter().smoothedLeft, 0.0f);
         EXPECT_EQ(page->Meter().smoothedRight, 0.0f);
@@ -102,6 +110,7 @@ TEST_F(AudioPageNonFiniteTest, SpectrumTakesABurstAsSilenceAndThenShowsTheTone) 
     for (const float bad : kBadValues) {
         SCOPED_TRACE(testing::Message() << bad);
         page->StartAnalyzer();
+        WaitUntilCapturing(page);
         // Five packets fill more than the analysis window with the burst.
         for (int i = 0; i < 5; ++i) FeedAndTick(page, Burst(bad));
         const std::vector<float>& smoothed = page->Display().Bands().smoothed;

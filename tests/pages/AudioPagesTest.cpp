@@ -145,10 +145,12 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     device->setCurrentIndex(1);
     EXPECT_EQ(PulseTestServer::kSink, TypeParam::Conf().audioDeviceId);
 
-    // Another source forgets the device and lists the other direction.
+    // Another source forgets the device and lists the other direction, off the GUI thread.
     Child<QComboBox>(page, "cbSource")->setCurrentIndex(1);
     EXPECT_TRUE(TypeParam::Conf().audioInput);
     EXPECT_EQ("", TypeParam::Conf().audioDeviceId);
+    EXPECT_TRUE(page->DeviceListPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ((std::vector<std::string>{"Default", PulseTestServer::kSourceDescription}),
               this->Items(page));
     EXPECT_EQ(0, device->currentIndex());
@@ -161,6 +163,7 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     // A refresh keeps the configured choice selected.
     device->setCurrentIndex(1);
     Child<QPushButton>(page, "btnRefreshDevices")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ(1, device->currentIndex());
     EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf().audioDeviceId);
 }
