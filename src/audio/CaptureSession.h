@@ -13,7 +13,9 @@ struct CapturePacket {
     bool silent = false;  // a gap in the stream: `frames` frames of silence, data may be null
 };
 
-enum class WaitOutcome { Ready, Stop, Failed };
+// DefaultChanged: the endpoint was opened as the default of its direction, and the default is
+// now another one; the capture is to be opened again.
+enum class WaitOutcome { Ready, Stop, Failed, DefaultChanged };
 enum class PacketOutcome { Packet, None, Failed };
 
 // The platform's side of one capture run. Created on the GUI thread by Start, used by the

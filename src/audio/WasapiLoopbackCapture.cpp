@@ -133,8 +133,11 @@ void WasapiLoopbackCapture::CaptureThread(unsigned run) {
     for (;;) {
         const Clock::time_point began = Clock::now();
         std::string reason;
-        const CaptureState waitIn = CaptureOnce(attempt, reason);
+        bool defaultChanged = false;
+        const CaptureState waitIn = CaptureOnce(attempt, reason, defaultChanged);
         if (session.StopRequested()) break;
+        // Nothing failed: the new default is opened at once.
+        if (defaultChanged) continue;
         if (waitIn != attempt.reported) {
             log.Print(waitIn == CaptureState::WaitingForServer
                           ? "WasapiCapture: Waiting for the sound server, retrying every %u ms\n"
@@ -156,9 +159,11 @@ void WasapiLoopbackCapture::CaptureThread(unsigned run) {
     log.Print("WasapiCapture: Capture thread exiting\n");
 }
 
-CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& reason) {
+CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& reason,
+                                                bool& defaultChanged) {
     CaptureSession& session = *captureSession;
     std::string error;
+    defaultChanged = false;
     // A step cut short by Stop has not failed: it is left without a message.
     auto failed = [&](const char* format) {
         if (!session.StopRequested()) attempt.log.Add(Formatted(format, error.c_str()));
@@ -189,7 +194,11 @@ CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& r
                           unsigned{format.nChannels}, unsigned{format.wBitsPerSample}));
             attempt.log.Succeeded();
             Report(attempt, CaptureState::Capturing);
-            CaptureLoop(format, error);
+            if (CaptureLoop(format, error)) {
+                CLog::Instance().Print(
+                    "WasapiCapture: The default device changed, opening it instead\n");
+                defaultChanged = true;
+            }
         }
         session.StopStream();
     }
@@ -230,15 +239,16 @@ bool WasapiLoopbackCapture::OpenEndpoint(Attempt& attempt, std::string& error) {
     return false;
 }
 
-void WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& error) {
+bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
     CLog& log = CLog::Instance();
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
-        if (waited == WaitOutcome::Stop) return;
+        if (waited == WaitOutcome::Stop) return false;
+        if (waited == WaitOutcome::DefaultChanged) return true;
         if (waited == WaitOutcome::Failed) {
             log.Print("WasapiCapture: Capture stream failed: %s\n", error.c_str());
-            return;
+            return false;
         }
         // Every pending packet is taken on each wake-up.
         for (;;) {
@@ -247,12 +257,12 @@ void WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
             if (taken == PacketOutcome::None) break;
             if (taken == PacketOutcome::Failed) {
                 log.Print("WasapiCapture: GetBuffer failed: %s\n", error.c_str());
-                return;
+                return false;
             }
             ProcessPacket(packet, format);
             if (!session.ReleasePacket(error)) {
                 log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
-                return;
+                return false;
             }
         }
     }

@@ -55,10 +55,12 @@ public:
 private:
     struct Attempt;
     void CaptureThread(unsigned run);
-    // One attempt, from connecting to the stream's end; the state to wait in afterwards.
-    CaptureState CaptureOnce(Attempt& attempt, std::string& reason);
+    // One attempt, from connecting to the stream's end; the state to wait in afterwards, unless
+    // `defaultChanged` says that the stream ended only to follow a new default.
+    CaptureState CaptureOnce(Attempt& attempt, std::string& reason, bool& defaultChanged);
     bool OpenEndpoint(Attempt& attempt, std::string& error);
-    void CaptureLoop(const WaveFormat& format, std::string& error);
+    // Takes packets until the stream fails or stops; true when it ended for a new default.
+    bool CaptureLoop(const WaveFormat& format, std::string& error);
     void Report(Attempt& attempt, CaptureState state, const std::string& reason = {});
     void ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
 

@@ -269,6 +269,38 @@ TEST_F(PulseCapture, UnpluggedDeviceIsWaitedForAndCapturedAgain) {
     engine.Stop();
 }
 
+// "Default" follows the server's default as it changes; a chosen device stays where it is.
+TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
+    ASSERT_NE(LoadModule("module-null-sink sink_name=pixtrel_other_sink format=float32le "
+                         "rate=48000 channels=2"),
+              "");
+    WasapiLoopbackCapture following(CreatePulseCaptureSession);
+    WasapiLoopbackCapture chosen(CreatePulseCaptureSession);
+    ReportRecorder followingReports(following);
+    ReportRecorder chosenReports(chosen);
+    ASSERT_TRUE(following.Start("", false));
+    ASSERT_TRUE(chosen.Start(PulseTestServer::kSink, false));
+    ASSERT_TRUE(followingReports.WaitFor(CaptureState::Capturing));
+    ASSERT_TRUE(chosenReports.WaitFor(CaptureState::Capturing));
+
+    server.Pactl("set-default-sink pixtrel_other_sink");
+    ASSERT_TRUE(log.WaitFor("WasapiCapture: The default device changed, opening it instead\n"));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted, 3));
+    {
+        TonePlayer player("pixtrel_other_sink", SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
+        ExpectRms(SteadyLevels(following).left, 0.5f);
+        EXPECT_EQ(SteadyLevels(chosen).left, 0.0f);
+    }
+    EXPECT_EQ(log.Count("WasapiCapture: The default device changed, opening it instead\n"), 1);
+    // Following the default is no interruption: nothing waited.
+    EXPECT_EQ(followingReports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::Capturing}));
+    EXPECT_EQ(chosenReports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::Capturing}));
+    following.Stop();
+    chosen.Stop();
+}
+
 TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
     // Paused while capturing, and paused before the thread has even connected.
     for (const bool pauseBeforeStart : {false, true}) {
