@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramAudio.h"
+#include "support/BuildPaths.h"
 #include "support/FrameText.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
@@ -62,7 +63,8 @@ void Report(const char* what, const std::vector<long>& times) {
     if (times.empty()) return;
     std::string list;
     for (long t : times) list += std::to_string(t) + " ";
-    std::printf("[ measured ] %s: max %ld ms (%s)\n", what,
+    std::printf("[ measured ] %s, %s: max %ld ms (%s)\n",
+                PipeWireTestServer() ? "PipeWire" : "PulseAudio", what,
                 *std::max_element(times.begin(), times.end()), list.c_str());
 }
 
@@ -108,8 +110,8 @@ TEST_F(ProgramAudioRecoveryTest, ServerKilledTenTimesDarkensTheStripAndCaptureRe
         returned = Clock::now();
     }
     EXPECT_TRUE(program.Running());
-    Report("PulseAudio kill -> dark strip", darkMs);
-    Report("PulseAudio return -> lit strip", litMs);
+    Report("server killed -> dark strip", darkMs);
+    Report("server back -> lit strip", litMs);
     for (long t : darkMs) EXPECT_LT(t, kDarkWithinMs);
     for (long t : litMs) EXPECT_LT(t, kLitWithinMs);
 }
@@ -176,7 +178,7 @@ TEST_F(ProgramAudioRecoveryTest, HungServerAtStartUpLeavesSigtermAnsweredAtOnce)
     const std::string log = folder_.Log();
     ASSERT_NE(log.find("Application started"), std::string::npos) << log;
     const long took = program.TerminateAndTime(10000);
-    std::printf("[ measured ] SIGTERM with a hung server: %ld ms\n", took);
+    Report("SIGTERM with a hung server -> ended", {took});
     EXPECT_GE(took, 0) << "the program did not end";
     EXPECT_LT(took, 1000);
     server.Resume();

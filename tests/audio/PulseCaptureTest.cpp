@@ -331,8 +331,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
 TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     PulseTestServer server;
     ASSERT_FALSE(server.Directory().empty());
-    setenv("PULSE_SERVER", ("unix:" + server.Directory() + "/native").c_str(), 1);
-    setenv("PULSE_COOKIE", (server.Directory() + "/cookie").c_str(), 1);
+    server.PointClientsHere();
     LogCapture log;
 
     WasapiLoopbackCapture engine(CreatePulseCaptureSession);
