@@ -121,4 +121,38 @@ TYPED_TEST(AudioPageRecoveryTest, KilledServerDarkensTheStripUntilCaptureResumes
     EXPECT_FALSE(Child<QPushButton>(page, "btnStart")->isEnabled());
 }
 
+// A server that hangs (SIGSTOP) during capture sends nothing and reports nothing: after a
+// quarter of a second without packets the page shows silence, so the strip falls dark; when the
+// server goes on, so does the picture.
+TYPED_TEST(AudioPageRecoveryTest, HungServerDarkensTheStripUntilItGoesOn) {
+    PulseTestServer server;
+    PIXTREL_START_PULSE_OR_SKIP(server);
+    auto& conf = TypeParam::Conf();
+    conf.gain = 1.0f;
+    conf.smoothingPct = 0;
+    conf.peakDetect = false;
+    conf.maxBrightness = 255;
+    conf.updateIntervalMs = 20;
+    auto* page = this->template MakePage<typename TypeParam::Page>();
+    this->OpenPort();
+    constexpr std::size_t kLeds = 16;
+    page->SetLedCount(kLeds);
+    const auto lit = [](const Ws2812Frame& frame) {
+        for (const Ws2812Color& c : frame)
+            if (c != Ws2812Color{}) return true;
+        return false;
+    };
+    LineReader line(this->Pty().Master(), kLeds);
+    TonePlayer tone(PulseTestServer::kSink, SineSignal(2000.0, 0.5f, 0.5f, 48000), 48000);
+    ASSERT_TRUE(tone.Playing());
+    TypeParam::Start(page);
+    ASSERT_TRUE(line.RunUntil([&] { return lit(line.LastFrame()); }, 20000));
+
+    server.Pause();
+    ASSERT_TRUE(line.RunUntil([&] { return line.Frames() > 0 && !lit(line.LastFrame()); }, 10000));
+    EXPECT_EQ("Capturing", this->StateText(page));
+    server.Resume();
+    ASSERT_TRUE(line.RunUntil([&] { return lit(line.LastFrame()); }, 20000));
+}
+
 }  // namespace
