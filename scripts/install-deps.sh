@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox
+    pipewire pipewire-pulse wireplumber pipewire-bin
     xvfb xauth x11-utils
     librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db
 )

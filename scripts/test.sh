@@ -58,6 +58,14 @@ fuzz_pid=$!
 
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 
+# The same audio suites and the program's end-to-end runs once more against PipeWire with its
+# PulseAudio server: each test process starts its own stack (scripts/pipewire-test-server.sh).
+echo "== the audio suites and the program on PipeWire"
+for test in audio_tests audio_qt_tests visualisation_page_tests visualisation_program_tests; do
+    PIXTREL_TEST_SOUND_SERVER=pipewire \
+        "$(find build/tests -type f -name "$test" -perm -u+x | head -n 1)" --gtest_brief=1
+done
+
 # The package of the tree just tested, unpacked into a scratch root and checked there.
 echo "== the Debian package"
 bash scripts/check-package.sh "$(bash scripts/package.sh build)"

@@ -15,6 +15,8 @@ struct ListedEndpoint {
 class EndpointLister {
 public:
     virtual ~EndpointLister() = default;
+    // Any thread: the enumeration in progress gives up its waits for the service at once.
+    virtual void RequestStop() {}
     virtual bool Connect(std::string& error) = 0;
     // The active endpoints of one direction, in the platform's order: outputs (render) or
     // inputs (capture), or both.

@@ -27,8 +27,8 @@ PacketLevels ComputePacketLevels(const void* data, std::uint32_t frames, const W
         double x0;
         double x1;
         if (sampleClass == SampleClass::Float) {
-            x0 = ReadSample<float>(data, first);
-            x1 = ReadSample<float>(data, first + second);
+            x0 = ReadFloatSample(data, first);
+            x1 = ReadFloatSample(data, first + second);
         } else {
             x0 = ReadSample<std::int16_t>(data, first) * kInt16Scale;
             x1 = ReadSample<std::int16_t>(data, first + second) * kInt16Scale;

@@ -33,8 +33,8 @@ void SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
         const std::uint32_t first = frame * channels;
         if (sampleClass == SampleClass::Float) {
-            const float x0 = ReadSample<float>(data, first);
-            const float x1 = ReadSample<float>(data, first + second);
+            const float x0 = ReadFloatSample(data, first);
+            const float x1 = ReadFloatSample(data, first + second);
             Put((x0 + x1) * 0.5f);
         } else {
             // Added as integers first, so that the sum of two full-scale samples stays exact.

@@ -19,20 +19,25 @@ const char* DataFlowName(int flow) {
 
 bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
                EndpointListerFactory listerFactory) {
+    std::unique_ptr<EndpointLister> lister = listerFactory();
+    return Enumerate(flow, list, *lister);
+}
+
+bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
+               EndpointLister& lister) {
     CLog& log = CLog::Instance();
     list.clear();
     bool result = false;
     std::string error;
     std::vector<ListedEndpoint> endpoints;
-    std::unique_ptr<EndpointLister> lister = listerFactory();
 
-    if (!lister->Connect(error)) {
+    if (!lister.Connect(error)) {
         log.Print("WasapiDevices: Connecting to the sound server failed: %s\n", error.c_str());
     } else {
         log.Print("WasapiDevices: Enumerating [%s] devices\n", DataFlowName(flow));
         const bool outputs = flow == kOutputs || flow == kOutputsAndInputs;
         const bool inputs = flow == kInputs || flow == kOutputsAndInputs;
-        if (!lister->List(outputs, inputs, endpoints, error)) {
+        if (!lister.List(outputs, inputs, endpoints, error)) {
             log.Print("WasapiDevices: EnumAudioEndpoints failed: %s\n", error.c_str());
         } else {
             log.Print("WasapiDevices: Devices count = %u\n",

@@ -20,6 +20,8 @@ namespace WasapiDevices {
 // empty list, otherwise.
 bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
                EndpointListerFactory listerFactory);
+// The same through a lister made beforehand (one that another thread may stop).
+bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list, EndpointLister& lister);
 
 // "render", "capture", "all", or "???" for any other value.
 const char* DataFlowName(int flow);

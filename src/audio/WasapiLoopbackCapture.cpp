@@ -1,9 +1,12 @@
 #include "audio/WasapiLoopbackCapture.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
+#include "audio/AttemptLog.h"
 #include "audio/PacketLevels.h"
 #include "log/Log.h"
 
@@ -13,10 +16,20 @@ namespace {
 constexpr unsigned kPollPeriodMs = 10;
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
 
+// A log line, formatted now and logged when its attempt's outcome is known.
+__attribute__((format(printf, 1, 2))) std::string Formatted(const char* format, ...) {
+    char text[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
 }  // namespace
 
-WasapiLoopbackCapture::WasapiLoopbackCapture(CaptureSessionFactory factory)
-    : sessionFactory(factory) {}
+WasapiLoopbackCapture::WasapiLoopbackCapture(CaptureSessionFactory factory, unsigned retryPeriod)
+    : sessionFactory(factory), retryPeriodMs(retryPeriod) {}
 
 WasapiLoopbackCapture::~WasapiLoopbackCapture() {
     Stop();
@@ -42,11 +55,12 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
     }
 
     running = true;
+    const unsigned run = ++currentRun;
     std::promise<void> ended;
     threadEnded = ended.get_future();
     try {
-        threadHandle = std::thread([this, ended = std::move(ended)]() mutable {
-            CaptureThread();
+        threadHandle = std::thread([this, run, ended = std::move(ended)]() mutable {
+            CaptureThread(run);
             ended.set_value();
         });
     } catch (const std::system_error&) {
@@ -87,77 +101,154 @@ std::uint32_t WasapiLoopbackCapture::GetLatestSamples(float* destination, std::u
     return sampleRing.CopyLatest(destination, maxCount);
 }
 
-void WasapiLoopbackCapture::CaptureThread() {
+struct WasapiLoopbackCapture::Attempt {
+    explicit Attempt(CLog& log) : log(log) {}
+    AttemptLog log;
+    unsigned run = 0;
+    // Once the configured endpoint has been opened, retries wait for that one: a chosen device
+    // is never silently swapped for another.
+    bool deviceOpened = false;
+    // The last report, so that only changes are reported.
+    CaptureState reported = CaptureState::Stopped;
+    std::string reportedReason;
+};
+
+void WasapiLoopbackCapture::Report(Attempt& attempt, CaptureState state,
+                                   const std::string& reason) {
+    if (state == attempt.reported && reason == attempt.reportedReason) return;
+    attempt.reported = state;
+    attempt.reportedReason = reason;
+    if (reportHandler) reportHandler(CaptureReport{attempt.run, state, reason});
+}
+
+void WasapiLoopbackCapture::CaptureThread(unsigned run) {
     CLog& log = CLog::Instance();
     log.Print("WasapiCapture: Starting capture thread\n");
     CaptureSession& session = *captureSession;
-    std::string error;
+    Attempt attempt(log);
+    attempt.run = run;
+    Report(attempt, CaptureState::Starting);
 
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        const Clock::time_point began = Clock::now();
+        std::string reason;
+        bool defaultChanged = false;
+        const CaptureState waitIn = CaptureOnce(attempt, reason, defaultChanged);
+        if (session.StopRequested()) break;
+        // Nothing failed: the new default is opened at once.
+        if (defaultChanged) continue;
+        if (waitIn != attempt.reported) {
+            log.Print(waitIn == CaptureState::WaitingForServer
+                          ? "WasapiCapture: Waiting for the sound server, retrying every %u ms\n"
+                          : "WasapiCapture: Waiting for the device, retrying every %u ms\n",
+                      retryPeriodMs);
+        }
+        Report(attempt, waitIn, reason);
+        // Attempts start one retry period apart; one that took longer is followed at once.
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+        const unsigned wait =
+            spent >= retryPeriodMs ? 0u : retryPeriodMs - static_cast<unsigned>(spent);
+        if (session.WaitForStop(wait)) break;
+    }
+    attempt.log.Failed();
+
+    running = false;
+    Report(attempt, CaptureState::Stopped);
+    log.Print("WasapiCapture: Capture thread exiting\n");
+}
+
+CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& reason,
+                                                bool& defaultChanged) {
+    CaptureSession& session = *captureSession;
+    std::string error;
+    defaultChanged = false;
     // A step cut short by Stop has not failed: it is left without a message.
     auto failed = [&](const char* format) {
-        if (!session.StopRequested()) log.Print(format, error.c_str());
+        if (!session.StopRequested()) attempt.log.Add(Formatted(format, error.c_str()));
     };
 
     if (!session.Connect(error)) {
         failed("WasapiCapture: Connecting to the sound server failed: %s\n");
-    } else if (OpenEndpoint(error)) {
+    } else if (OpenEndpoint(attempt, error)) {
         const WaveFormat format = session.Format();
-        log.Print("WasapiCapture: Format: %u Hz, %u channels, %u bits, tag=0x%04X\n",
-                  format.nSamplesPerSec, unsigned{format.nChannels},
-                  unsigned{format.wBitsPerSample}, unsigned{format.wFormatTag});
+        attempt.log.Add(
+            Formatted("WasapiCapture: Format: %u Hz, %u channels, %u bits, tag=0x%04X\n",
+                      format.nSamplesPerSec, unsigned{format.nChannels},
+                      unsigned{format.wBitsPerSample}, unsigned{format.wFormatTag}));
         {
+            // Samples from before an interruption do not belong to the new stream.
             ScopedLock<Mutex> guard(lock);
             sampleRate = format.nSamplesPerSec;
+            sampleRing.Reset();
         }
         if (!session.CreateStream(error)) {
             failed("WasapiCapture: Creating the record stream failed: %s\n");
         } else if (!session.StartStream(error)) {
             failed("WasapiCapture: Starting the record stream failed: %s\n");
         } else {
-            log.Print("WasapiCapture: %s capture started, %u Hz, %u channels, %u bits\n",
-                      captureInput ? "Input" : "Loopback", format.nSamplesPerSec,
-                      unsigned{format.nChannels}, unsigned{format.wBitsPerSample});
-            CaptureLoop(format);
+            attempt.log.Add(
+                Formatted("WasapiCapture: %s capture started, %u Hz, %u channels, %u bits\n",
+                          captureInput ? "Input" : "Loopback", format.nSamplesPerSec,
+                          unsigned{format.nChannels}, unsigned{format.wBitsPerSample}));
+            attempt.log.Succeeded();
+            Report(attempt, CaptureState::Capturing);
+            if (CaptureLoop(format, error)) {
+                CLog::Instance().Print(
+                    "WasapiCapture: The default device changed, opening it instead\n");
+                defaultChanged = true;
+            }
         }
         session.StopStream();
     }
+    const bool serverAnswers = session.Connected();
     session.Disconnect();
-
-    running = false;
-    log.Print("WasapiCapture: Capture thread exiting\n");
+    attempt.log.Failed();
+    reason = error;
+    return serverAnswers ? CaptureState::WaitingForDevice : CaptureState::WaitingForServer;
 }
 
-bool WasapiLoopbackCapture::OpenEndpoint(std::string& error) {
+bool WasapiLoopbackCapture::OpenEndpoint(Attempt& attempt, std::string& error) {
     CaptureSession& session = *captureSession;
-    CLog& log = CLog::Instance();
+    AttemptLog& log = attempt.log;
     if (!deviceId.empty()) {
-        if (session.OpenDevice(deviceId, captureInput, error)) return true;
+        if (session.OpenDevice(deviceId, captureInput, error)) {
+            attempt.deviceOpened = true;
+            return true;
+        }
         if (session.StopRequested()) return false;
-        log.Print("WasapiCapture: GetDevice(%s) failed: %s, falling back to default\n",
-                  deviceId.c_str(), error.c_str());
+        if (attempt.deviceOpened) {
+            log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, waiting for it\n",
+                              deviceId.c_str(), error.c_str()));
+            return false;
+        }
+        log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, falling back to default\n",
+                          deviceId.c_str(), error.c_str()));
     }
     if (session.OpenDefaultDevice(captureInput, error)) return true;
     if (session.StopRequested()) return false;
-    log.Print(
-        "WasapiCapture: GetDefaultAudioEndpoint failed: %s, falling back to first active "
-        "device\n",
-        error.c_str());
+    log.Add(
+        Formatted("WasapiCapture: GetDefaultAudioEndpoint failed: %s, falling back to first active "
+                  "device\n",
+                  error.c_str()));
     if (session.OpenFirstDevice(captureInput)) return true;
     if (session.StopRequested()) return false;
-    log.Print("WasapiCapture: No active device found\n");
+    log.Add("WasapiCapture: No active device found\n");
+    error = "No active device found";
     return false;
 }
 
-void WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format) {
+bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
     CLog& log = CLog::Instance();
-    std::string error;
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
-        if (waited == WaitOutcome::Stop) return;
+        if (waited == WaitOutcome::Stop) return false;
+        if (waited == WaitOutcome::DefaultChanged) return true;
         if (waited == WaitOutcome::Failed) {
             log.Print("WasapiCapture: Capture stream failed: %s\n", error.c_str());
-            return;
+            return false;
         }
         // Every pending packet is taken on each wake-up.
         for (;;) {
@@ -166,12 +257,12 @@ void WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format) {
             if (taken == PacketOutcome::None) break;
             if (taken == PacketOutcome::Failed) {
                 log.Print("WasapiCapture: GetBuffer failed: %s\n", error.c_str());
-                return;
+                return false;
             }
             ProcessPacket(packet, format);
             if (!session.ReleasePacket(error)) {
                 log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
-                return;
+                return false;
             }
         }
     }

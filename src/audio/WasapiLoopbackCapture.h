@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "audio/CaptureReport.h"
 #include "audio/CaptureSession.h"
 #include "audio/LevelFifo.h"
 #include "audio/SampleRing.h"
@@ -15,21 +17,32 @@
 
 // Captures one audio endpoint on a thread of its own: a loopback of an output (what the PC
 // plays) or an input. Every packet becomes a level pair in a small queue and mono samples in
-// a ring of the most recent ones; the GUI thread drains the pairs and reads the ring. Failures
-// are logged only, and end the thread.
+// a ring of the most recent ones; the GUI thread drains the pairs and reads the ring.
+// A failure (the server gone, the endpoint unplugged) does not end the thread: it reports that
+// it waits, and tries again every retry period until capture resumes or Stop is called. Each
+// change of state goes to the report handler.
 class WasapiLoopbackCapture {
 public:
+    // The same rhythm as the serial port's re-open.
+    static constexpr unsigned kRetryPeriodMs = 2000;
+
     // Captures through sessions made by `factory`: the platform's sound service
     // (AudioBackend), or made packets in tests.
-    explicit WasapiLoopbackCapture(CaptureSessionFactory factory);
+    explicit WasapiLoopbackCapture(CaptureSessionFactory factory,
+                                   unsigned retryPeriodMs = kRetryPeriodMs);
     ~WasapiLoopbackCapture();
 
     WasapiLoopbackCapture(const WasapiLoopbackCapture&) = delete;
     WasapiLoopbackCapture& operator=(const WasapiLoopbackCapture&) = delete;
 
+    // Set while no thread runs; called on the capture thread (see CaptureReportHandler).
+    void SetReportHandler(CaptureReportHandler handler) { reportHandler = std::move(handler); }
+
     // Starts the capture thread; true also when it already runs. `deviceId` null or empty
-    // means the default endpoint of the direction.
+    // means the default endpoint of the direction, whichever it is at each attempt.
     bool Start(const char* deviceId, bool captureInput);
+    // The number of the run the last successful Start began; reports carry it.
+    unsigned CurrentRun() const { return currentRun; }
     // Stops and joins the thread; nothing when none was started.
     void Stop();
     // Takes the oldest level pair; false when none is queued.
@@ -40,9 +53,15 @@ public:
                                    std::uint32_t& sampleRate);
 
 private:
-    void CaptureThread();
-    bool OpenEndpoint(std::string& error);
-    void CaptureLoop(const WaveFormat& format);
+    struct Attempt;
+    void CaptureThread(unsigned run);
+    // One attempt, from connecting to the stream's end; the state to wait in afterwards, unless
+    // `defaultChanged` says that the stream ended only to follow a new default.
+    CaptureState CaptureOnce(Attempt& attempt, std::string& reason, bool& defaultChanged);
+    bool OpenEndpoint(Attempt& attempt, std::string& error);
+    // Takes packets until the stream fails or stops; true when it ended for a new default.
+    bool CaptureLoop(const WaveFormat& format, std::string& error);
+    void Report(Attempt& attempt, CaptureState state, const std::string& reason = {});
     void ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
 
     Mutex lock;  // guards levelFifo, sampleRing and sampleRate
@@ -59,5 +78,8 @@ private:
     std::uint32_t sampleRate = 0;
 
     CaptureSessionFactory sessionFactory;
+    unsigned retryPeriodMs;
+    CaptureReportHandler reportHandler;
+    unsigned currentRun = 0;
     std::future<void> threadEnded;  // ready once the thread has left CaptureThread()
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -35,4 +36,11 @@ inline Sample ReadSample(const void* data, std::uint32_t index) {
     std::memcpy(&value, static_cast<const unsigned char*>(data) + index * sizeof(Sample),
                 sizeof(Sample));
     return value;
+}
+
+// A float sample as the level and down-mix maths take it: NaN and infinities (a broken driver
+// or a decoder glitch) are silence, so that one bad sample cannot poison a sum or a spectrum.
+inline float ReadFloatSample(const void* data, std::uint32_t index) {
+    const float value = ReadSample<float>(data, index);
+    return std::isfinite(value) ? value : 0.0f;
 }

@@ -16,16 +16,18 @@ void Ws2812EncodeLed(std::uint8_t red, std::uint8_t green, std::uint8_t blue, st
 }
 
 LedResult Ws2812Write(SerialPort& port, const std::vector<Ws2812Color>& frame) {
+    // Pages write on every tick: a cause that lasts is logged once, with its count when it ends.
+    RepeatingLine& complaints = port.WriteComplaints();
     if (!port.IsOpen()) {
-        CLog::Instance().Print("WS2812: Cannot write: serial port is not opened\n");
+        complaints.Print("WS2812: Cannot write: serial port is not opened\n");
         return LedResult::kNotWritten;
     }
     if (frame.size() > kWs2812MaxLeds) {
-        CLog::Instance().Print("WS2812: Cannot write: number of LEDs exceeds limit\n");
+        complaints.Print("WS2812: Cannot write: number of LEDs exceeds limit\n");
         return LedResult::kNotWritten;
     }
     if (frame.empty()) {
-        CLog::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
+        complaints.Print("WS2812: Nothing to write, number of LEDs = 0\n");
         return LedResult::kOk;
     }
 
@@ -36,9 +38,10 @@ LedResult Ws2812Write(SerialPort& port, const std::vector<Ws2812Color>& frame) {
 
     // The strip latches during the pause after the frame, so the bytes must leave as one block.
     if (port.Write(buffer.data(), buffer.size()) != LedResult::kOk) {
-        CLog::Instance().Print("WS2812: UART write failed, closing port\n");
+        complaints.Print("WS2812: UART write failed, closing port\n");
         port.Close();
         return LedResult::kNotWritten;
     }
+    complaints.Clear();
     return LedResult::kOk;
 }

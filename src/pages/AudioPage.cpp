@@ -1,7 +1,10 @@
 #include "pages/AudioPage.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -15,11 +18,16 @@
 namespace {
 
 constexpr char kStartFailedText[] = "Failed to start audio capture";
+// Without a packet for this long a capture counts as interrupted (packets come every 10 ms).
+constexpr std::uint32_t kSilentAfterMs = 250;
 
 }  // namespace
 
 AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf& conf)
-    : FormWS2812(host, captions.title), capture(host.Audio().captureSession), conf(conf) {
+    : FormWS2812(host, captions.title),
+      capture(host.Audio().captureSession),
+      conf(conf),
+      deviceListing(host.Audio().endpointLister) {
     controls = CreateAudioPageControls(this, captions.start, captions.stop);
     controls.cbSource->setCurrentIndex(conf.audioInput ? 1 : 0);
 
@@ -35,12 +43,21 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
     connect(controls.tmrWrite, &QTimer::timeout, this, &AudioPage::tmrWriteTimer);
     connect(controls.tmrStartup, &QTimer::timeout, this, &AudioPage::tmrStartupTimer);
 
+    // The capture thread's reports reach this page as queued calls on its own thread. The
+    // engine stops (and joins its thread) before the page is gone, and a call still queued
+    // then is dropped with the page.
+    capture.SetReportHandler([this](const CaptureReport& report) {
+        QMetaObject::invokeMethod(
+            this, [this, report] { CaptureReported(report); }, Qt::QueuedConnection);
+    });
+
     ApplySettings();
 }
 
 AudioPage::~AudioPage() {
     controls.tmrWrite->stop();
     capture.Stop();
+    deviceListing.Stop();
 }
 
 void AudioPage::SetLedCount(std::uint32_t count) {
@@ -63,6 +80,11 @@ void AudioPage::Start() {
         host.SetStatusText(kStartFailedText);
         return;
     }
+    captureState = CaptureState::Starting;
+    capturedThisRun = false;
+    startFailed = false;
+    ticksWithoutLevels = 0;
+    ShowCaptureState({});
     ResetAnalysis();
     controls.tmrWrite->start();
     controls.btnStart->setEnabled(false);
@@ -77,8 +99,70 @@ void AudioPage::btnStopClick() {
     // The strip and the preview keep showing the last frame.
     controls.tmrWrite->stop();
     capture.Stop();
+    captureState = CaptureState::Stopped;
+    startFailed = false;
+    ShowCaptureState({});
     controls.btnStop->setEnabled(false);
     controls.btnStart->setEnabled(true);
+}
+
+void AudioPage::CaptureReported(const CaptureReport& report) {
+    // Late reports of a run that was stopped meanwhile.
+    if (report.run != capture.CurrentRun() || captureState == CaptureState::Stopped) return;
+    captureState = report.state;
+    const bool waiting = report.state == CaptureState::WaitingForServer ||
+                         report.state == CaptureState::WaitingForDevice;
+    if (report.state == CaptureState::Capturing) {
+        capturedThisRun = true;
+        startFailed = false;
+        ticksWithoutLevels = 0;
+    } else if (waiting && !capturedThisRun && !startFailed) {
+        // The cause is in the log; the engine keeps trying while the page stays started.
+        startFailed = true;
+        host.SetStatusText(kStartFailedText);
+    }
+    ShowCaptureState(report.reason);
+    const bool running = report.state != CaptureState::Stopped;
+    controls.btnStart->setEnabled(!running);
+    controls.btnStop->setEnabled(running);
+}
+
+QString AudioPage::CaptureStateText(CaptureState state, const std::string& reason) {
+    QString text;
+    switch (state) {
+        case CaptureState::Starting:
+            return QStringLiteral("Starting capture");
+        case CaptureState::Capturing:
+            return QStringLiteral("Capturing");
+        case CaptureState::WaitingForServer:
+            text = QStringLiteral("Waiting for the sound server");
+            break;
+        case CaptureState::WaitingForDevice:
+            text = QStringLiteral("Waiting for the audio device");
+            break;
+        case CaptureState::Stopped:
+            return QStringLiteral("Stopped");
+    }
+    if (!reason.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(reason));
+    return text;
+}
+
+void AudioPage::ShowCaptureState(const std::string& reason) {
+    controls.lblCaptureState->setText(CaptureStateText(captureState, reason));
+}
+
+bool AudioPage::DrainLevels(float& left, float& right) {
+    bool any = false;
+    while (capture.PopLevels(left, right)) any = true;
+    ticksWithoutLevels = any ? 0 : ticksWithoutLevels + 1;
+    return any;
+}
+
+bool AudioPage::CaptureDelivering() const {
+    if (captureState != CaptureState::Capturing) return false;
+    const std::uint64_t quietMs =
+        std::uint64_t{ticksWithoutLevels} * std::max<std::uint32_t>(conf.updateIntervalMs, 1);
+    return quietMs < kSilentAfterMs;
 }
 
 void AudioPage::trbarGainChange() {
@@ -112,8 +196,24 @@ void AudioPage::tmrStartupTimer() {
 }
 
 void AudioPage::FillDeviceList() {
-    FillAudioDeviceList(controls.cbAudioDevice, host.Audio().endpointLister, deviceIds,
-                        conf.audioInput, conf.audioDeviceId);
+    const unsigned listing = ++requestedListing;
+    // The result comes back as a queued call; the page stops the listing before it is gone.
+    deviceListing.Begin(conf.audioInput ? kInputs : kOutputs,
+                        [this, listing](bool, std::vector<WasapiDeviceInfo> devices) {
+                            QMetaObject::invokeMethod(
+                                this,
+                                [this, listing, devices = std::move(devices)] {
+                                    DeviceListArrived(listing, devices);
+                                },
+                                Qt::QueuedConnection);
+                        });
+}
+
+void AudioPage::DeviceListArrived(unsigned listing, const std::vector<WasapiDeviceInfo>& devices) {
+    if (listing != requestedListing) return;
+    // A failed enumeration leaves the list empty: only "Default" is offered then.
+    ShowAudioDeviceList(controls.cbAudioDevice, devices, deviceIds, conf.audioDeviceId);
+    shownListing = listing;
 }
 
 void AudioPage::tmrWriteTimer() {
@@ -121,4 +221,7 @@ void AudioPage::tmrWriteTimer() {
     if (host.IsPageVisible(this)) DrawPreview();
     if (!CheckPortOpenForWrite(host)) return;
     WriteFrameAndReport(host, CapBrightness(frame, conf.maxBrightness));
+    // A written frame clears the status bar; a start that failed stays reported there until
+    // capture begins.
+    if (startFailed) host.SetStatusText(kStartFailedText);
 }

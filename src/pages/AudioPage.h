@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "audio/CaptureReport.h"
+#include "audio/EndpointListing.h"
 #include "audio/WasapiLoopbackCapture.h"
 #include "common/Ws2812Color.h"
 #include "pages/AudioPageControls.h"
@@ -38,6 +40,12 @@ public:
     void Start();
 
     const std::vector<std::string>& DeviceIds() const { return deviceIds; }
+    CaptureState CaptureStateShown() const { return captureState; }
+    // True from a request to refill the device list until the list shows its result.
+    bool DeviceListPending() const { return shownListing != requestedListing; }
+
+    // The text of the page's capture state label.
+    static QString CaptureStateText(CaptureState state, const std::string& reason);
 
 public slots:
     void cbSourceChange();
@@ -57,12 +65,35 @@ protected:
     // Paints the last frame into the preview.
     virtual void DrawPreview() = 0;
 
+    // Takes every level pair the engine queued since the last tick; the newest one is left in
+    // the outputs. False when none came.
+    bool DrainLevels(float& left, float& right);
+    // False while capture delivers nothing: not yet started, waiting for the server or the
+    // device, or no packet for a quarter of a second (a server that hangs). The pages then
+    // show silence, so the bars fall as they do when nothing plays and stay dark.
+    bool CaptureDelivering() const;
+
     WasapiLoopbackCapture capture;
     AudioPageControls controls;
 
 private:
     void FillDeviceList();
+    void CaptureReported(const CaptureReport& report);
+    void DeviceListArrived(unsigned listing, const std::vector<WasapiDeviceInfo>& devices);
+    void ShowCaptureState(const std::string& reason);
 
     AudioCaptureConf& conf;
     std::vector<std::string> deviceIds;
+
+    CaptureState captureState = CaptureState::Stopped;
+    bool capturedThisRun = false;
+    // The run's first attempt failed; reported until capture begins.
+    bool startFailed = false;
+    std::uint32_t ticksWithoutLevels = 0;
+
+    // The device list is enumerated off the GUI thread; only the newest request's result is
+    // shown.
+    EndpointListing deviceListing;
+    unsigned requestedListing = 0;
+    unsigned shownListing = 0;
 };

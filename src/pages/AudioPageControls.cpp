@@ -25,6 +25,7 @@ AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCap
     c.btnStart = MakeNamed<QPushButton>("btnStart", page, startCaption);
     c.btnStop = MakeNamed<QPushButton>("btnStop", page, stopCaption);
     c.btnStop->setEnabled(false);
+    c.lblCaptureState = MakeNamed<QLabel>("lblCaptureState", page, "Stopped");
     c.lblGain = MakeNamed<QLabel>("lblGain", page, "Gain");
     c.lblGainValue = MakeNamed<QLabel>("lblGainValue", page, "1.0x");
     c.trbarGain = MakeNamed<QSlider>("trbarGain", page, Qt::Horizontal);
@@ -47,6 +48,7 @@ AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCap
     auto* run = new QHBoxLayout;
     run->addWidget(c.btnStart);
     run->addWidget(c.btnStop);
+    run->addWidget(c.lblCaptureState);
     run->addSpacing(16);
     run->addWidget(c.lblGain);
     run->addWidget(c.trbarGain, 1);

@@ -20,6 +20,7 @@ struct AudioPageControls {
     QPushButton* btnRefreshDevices = nullptr;
     QPushButton* btnStart = nullptr;
     QPushButton* btnStop = nullptr;
+    QLabel* lblCaptureState = nullptr;  // what the capture is doing, and why it waits
     QLabel* lblGain = nullptr;
     QLabel* lblGainValue = nullptr;
     QSlider* trbarGain = nullptr;

@@ -33,7 +33,9 @@ const Ws2812Frame& TfrmWS2812AudioVisualisation::BuildFrame() {
     std::optional<LevelPair> newest;
     float left = 0.0f;
     float right = 0.0f;
-    while (capture.PopLevels(left, right)) newest = LevelPair{left, right};
+    if (DrainLevels(left, right)) newest = LevelPair{left, right};
+    // An interrupted capture is silence: the bars fall with their usual timing.
+    if (!CaptureDelivering()) newest = LevelPair{0.0f, 0.0f};
 
     meter.Update(newest, ledCount, MeterOptions(appSettings.audioVisualisation));
     return meter.Frame();

@@ -12,7 +12,11 @@ void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerF
     std::vector<WasapiDeviceInfo> devices;
     // A failed enumeration leaves the list empty: only "Default" is offered then.
     WasapiDevices::Enumerate(captureInput ? kInputs : kOutputs, devices, listerFactory);
+    ShowAudioDeviceList(cbAudioDevice, devices, deviceIds, configuredId);
+}
 
+void ShowAudioDeviceList(QComboBox* cbAudioDevice, const std::vector<WasapiDeviceInfo>& devices,
+                         std::vector<std::string>& deviceIds, const std::string& configuredId) {
     int selected = 0;
     const QSignalBlocker blocker(cbAudioDevice);
     cbAudioDevice->setUpdatesEnabled(false);

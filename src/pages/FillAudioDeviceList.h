@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/EndpointLister.h"
+#include "audio/WasapiDevices.h"
 
 class QComboBox;
 
@@ -15,3 +16,7 @@ class QComboBox;
 void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerFactory,
                          std::vector<std::string>& deviceIds, bool captureInput,
                          const std::string& configuredId);
+
+// The second half of FillAudioDeviceList, for a list enumerated elsewhere (off the GUI thread).
+void ShowAudioDeviceList(QComboBox* cbAudioDevice, const std::vector<WasapiDeviceInfo>& devices,
+                         std::vector<std::string>& deviceIds, const std::string& configuredId);

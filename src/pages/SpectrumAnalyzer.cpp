@@ -32,11 +32,18 @@ const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
     // Only the samples are analysed; draining the pairs keeps the engine's queue from filling.
     float left = 0.0f;
     float right = 0.0f;
-    while (capture.PopLevels(left, right)) {
-    }
+    DrainLevels(left, right);
 
+    // An interrupted capture gives no samples, which the analysis takes as silence: the bands
+    // fall with their usual timing instead of repeating the last picture.
+    const bool delivering = CaptureDelivering();
     display.Update(ledCount, AnalyzerOptions(appSettings.spectrumAnalyzer),
-                   [this](float* destination, unsigned maxCount, unsigned& sampleRate) {
+                   [this, delivering](float* destination, unsigned maxCount,
+                                      unsigned& sampleRate) -> unsigned {
+                       if (!delivering) {
+                           sampleRate = 0;
+                           return 0;
+                       }
                        return capture.GetLatestSamples(destination, maxCount, sampleRate);
                    });
     return display.Frame();

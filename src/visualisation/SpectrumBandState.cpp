@@ -1,6 +1,7 @@
 #include "visualisation/SpectrumBandState.h"
 
 #include "common/MeterMath.h"
+#include "visualisation/FiniteLevel.h"
 
 void SpectrumBandState::Reset() {
     smoothed.clear();
@@ -17,8 +18,8 @@ void SpectrumBandState::FitBandCount(std::size_t bandCount) {
 
 BandValue SpectrumBandState::Process(std::size_t band, float level,
                                      const SpectrumBandOptions& options) {
-    const auto keep = static_cast<float>(options.smoothingPct);
-    smoothed[band] = (smoothed[band] * keep + level * (100.0f - keep)) * 0.01f;
+    smoothed[band] =
+        SmoothFiniteLevel(smoothed[band], level, static_cast<float>(options.smoothingPct));
 
     float gained = smoothed[band] * options.gain;
     if (gained > 1.0f) gained = 1.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "visualisation/Fft.h"
+#include "visualisation/FiniteLevel.h"
 
 FrequencySpan FitFrequencySpan(double sampleRate, double minHz, double maxHz) {
     const double nyquist = sampleRate / 2.0;
@@ -62,7 +63,8 @@ void SpectrumAnalysis::ComputeBandLevels(std::vector<float>& levels,
         std::copy_backward(re.begin(), re.begin() + static_cast<std::ptrdiff_t>(count), re.end());
         std::fill(re.begin(), re.end() - static_cast<std::ptrdiff_t>(count), 0.0f);
     }
-    for (std::size_t i = 0; i < kFftSize; ++i) re[i] *= window[i];
+    // A sample that is not finite would spread over every bin: it counts as silence.
+    for (std::size_t i = 0; i < kFftSize; ++i) re[i] = FiniteOrZero(re[i]) * window[i];
     std::fill(im.begin(), im.end(), 0.0f);
     Fft(re, im);
 

@@ -1,11 +1,10 @@
 #include "visualisation/VuMeter.h"
 
 #include "common/MeterMath.h"
+#include "visualisation/FiniteLevel.h"
 
 float SmoothLevel(float previous, float level, unsigned smoothingPct) {
-    const auto keep = static_cast<float>(smoothingPct);
-    const float take = 100.0f - keep;
-    return (keep * previous + take * level) * 0.01f;
+    return SmoothFiniteLevel(previous, level, static_cast<float>(smoothingPct));
 }
 
 float ApplyMeterGain(float smoothed, float gain) {

@@ -19,137 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ledout/Ws2812.h"
-#include "settings/Settings.h"
-#include "support/BuildPaths.h"
+#include "ProgramAudio.h"
 #include "support/FrameText.h"
-#include "support/PtyPair.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
-#include "support/Ws2812LineDecoder.h"
 #include "visualisation/GradientBar.h"
 
-extern char** environ;
-
 namespace {
-
-// A private folder for the program's settings, state and runtime files.
-class ProgramFolder {
-public:
-    ProgramFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pixtrel-vis-program.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ProgramFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// The program, running with the settings it was given, until the test ends it with SIGTERM
-// (the close sequence a logout runs).
-class RunningProgram {
-public:
-    RunningProgram(const ProgramFolder& folder, const Settings& settings) {
-        const std::string config = folder.Path() + "/config";
-        std::filesystem::create_directories(config + "/pixtrel");
-        if (settings.Write(config + "/pixtrel/pixtrel.json") != 0) return;
-        const std::string runtime = folder.Path() + "/runtime";
-        std::filesystem::create_directories(runtime);
-        chmod(runtime.c_str(), 0700);
-
-        const auto replaced = [](const std::string& variable) {
-            for (const char* name :
-                 {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "XDG_RUNTIME_DIR="})
-                if (variable.rfind(name, 0) == 0) return true;
-            return false;
-        };
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (!replaced(*variable)) variables.emplace_back(*variable);
-        variables.push_back("QT_QPA_PLATFORM=offscreen");
-        variables.push_back("XDG_CONFIG_HOME=" + config);
-        variables.push_back("XDG_STATE_HOME=" + folder.Path() + "/state");
-        variables.push_back("XDG_RUNTIME_DIR=" + runtime);
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(variable.data());
-        environment.push_back(nullptr);
-
-        std::string binary = ProgramBinary();
-        char* arguments[] = {binary.data(), nullptr};
-        if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, arguments, environment.data()) !=
-            0)
-            pid_ = -1;
-    }
-
-    ~RunningProgram() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(50000);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    bool Running() const {
-        int status = 0;
-        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Reads the line until the newest whole frame satisfies `wanted` or the time is up; returns
-// that newest frame (empty when none came).
-Ws2812Frame ReadUntil(const PtyPair& adapter, std::size_t leds,
-                      const std::function<bool(const Ws2812Frame&)>& wanted, int timeoutMs) {
-    const std::size_t frameBytes = leds * kWs2812BytesPerLed;
-    std::vector<std::uint8_t> bytes;
-    Ws2812Frame newest;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd waitFor{adapter.Master(), POLLIN, 0};
-        if (poll(&waitFor, 1, 50) <= 0) continue;
-        std::uint8_t chunk[65536];
-        const ssize_t got = read(adapter.Master(), chunk, sizeof chunk);
-        if (got <= 0) continue;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        const std::size_t whole = bytes.size() / frameBytes * frameBytes;
-        if (whole == 0) continue;
-        const std::vector<std::uint8_t> last(
-            bytes.begin() + static_cast<std::ptrdiff_t>(whole - frameBytes),
-            bytes.begin() + static_cast<std::ptrdiff_t>(whole));
-        const Ws2812DecodeResult decoded = DecodeWs2812Line(last);
-        EXPECT_EQ("", decoded.error);
-        newest = decoded.leds;
-        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole));
-        if (wanted(newest)) break;
-    }
-    return newest;
-}
-
-Settings ProgramSettings(const PtyPair& adapter, unsigned ledCount) {
-    Settings settings;
-    settings.serialPort.name = adapter.SlavePath();
-    settings.serialPort.openAtStartup = true;
-    settings.ws2812.ledCount = ledCount;
-    settings.ws2812.turnOffOnClose = false;
-    return settings;
-}
 
 class ProgramAudioTest : public ::testing::Test {
 protected:

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MadeSession.h"
+#include "ReportRecorder.h"
 #include "audio/WasapiLoopbackCapture.h"
 #include "support/LogCapture.h"
 
@@ -14,6 +18,14 @@ namespace {
 const std::string kStarting = "WasapiCapture: Starting capture thread\n";
 const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
 const std::string kFifoFull = "WasapiCapture: FIFO full, cannot write\n";
+const std::string kWaitingForServer =
+    "WasapiCapture: Waiting for the sound server, retrying every 20 ms\n";
+const std::string kWaitingForDevice =
+    "WasapiCapture: Waiting for the device, retrying every 20 ms\n";
+const std::string kLoopbackStarted =
+    "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
+// Made sessions fail and come back at once; a short period keeps the retries quick.
+constexpr unsigned kRetryMs = 20;
 
 WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                   std::uint16_t bits) {
@@ -37,6 +49,14 @@ std::vector<float> Samples(WasapiLoopbackCapture& engine, std::uint32_t& rate) {
     std::vector<float> samples(SampleRing::kSize);
     samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate));
     return samples;
+}
+
+// Waits for a condition the capture thread brings about.
+void ProcessUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(done());
 }
 
 class CaptureEngine : public testing::Test {
@@ -153,15 +173,17 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
         run.hasDefault = c.hasDefault;
         run.hasFirst = c.hasFirst;
         run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-        WasapiLoopbackCapture engine(CreateMadeSession);
+        WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+        ReportRecorder reports(engine);
         ASSERT_TRUE(engine.Start(c.id, false));
         if (c.captures) {
-            ASSERT_TRUE(log.WaitFor(
-                "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
-            engine.Stop();
+            ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
         } else {
-            ASSERT_TRUE(log.WaitFor(kExiting));
+            // No endpoint is a wait for one, not the end of the capture.
+            ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForDevice));
+            EXPECT_TRUE(log.Contains(kWaitingForDevice));
         }
+        engine.Stop();
         for (const std::string& message : allMessages) {
             const bool expected = std::find(c.expectedLines.begin(), c.expectedLines.end(),
                                             message) != c.expectedLines.end();
@@ -171,26 +193,114 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
     }
 }
 
-TEST_F(CaptureEngine, ThreadThatEndedByItselfCanBeStartedAgain) {
+// Without a server the thread reports the wait and tries again every retry period; the failed
+// attempts are logged once with their count, and capture begins by itself when the server
+// answers.
+TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
-    ASSERT_TRUE(log.WaitFor(kExiting));
-    EXPECT_TRUE(
-        log.Contains("WasapiCapture: Connecting to the sound server failed: Connection "
-                     "refused\n"));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
+    EXPECT_EQ(reports.Reports().back().reason, "Connection refused");
+    EXPECT_EQ(reports.Reports().back().run, engine.CurrentRun());
+    // Three more attempts, failing the same way.
+    const unsigned waits = run.RetryWaits();
+    ProcessUntil([&] { return run.RetryWaits() >= waits + 3; });
 
-    // The server is back: a new Start captures, without a Stop in between.
-    run.connectFails = false;
-    run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    run.packets.push_back(MakePacket<float>({0.25f, 0.25f}, 1));
-    ASSERT_TRUE(engine.Start("", false));
+    run.Set([](MadeRun& r) {
+        r.connectFails = false;
+        r.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
+        r.packets.push_back(MakePacket<float>({0.25f, 0.25f}, 1));
+    });
     ASSERT_TRUE(run.WaitDelivered());
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
     float left = 0;
     float right = 0;
     EXPECT_TRUE(engine.PopLevels(left, right));
     EXPECT_EQ(left, 0.25f);
-    EXPECT_EQ(log.Count(kStarting), 2);
+    EXPECT_EQ(reports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::WaitingForServer,
+                                         CaptureState::Capturing}));
+    const std::string refused =
+        "WasapiCapture: Connecting to the sound server failed: Connection refused\n";
+    EXPECT_EQ(log.Count(refused), 1);
+    EXPECT_EQ(log.Count(kWaitingForServer), 1);
+    const std::vector<std::string> lines = log.Lines();
+    const auto repeated = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("WasapiCapture: The same attempt failed ", 0) == 0;
+    });
+    ASSERT_NE(repeated, lines.end());
+    EXPECT_LT(std::find(lines.begin(), lines.end(), refused), repeated);
+    EXPECT_LT(repeated, std::find(lines.begin(), lines.end(), kLoopbackStarted));
+    EXPECT_EQ(log.Count(kStarting), 1);
+    EXPECT_EQ(log.Count(kExiting), 0);
+
+    engine.Stop();
+    EXPECT_EQ(reports.States().back(), CaptureState::Stopped);
+    EXPECT_EQ(log.Count(kExiting), 1);
+}
+
+// A chosen device that goes away is waited for, never swapped for the default; a stream that
+// fails while the server answers is the device's failure.
+TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
+    run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
+    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    ReportRecorder reports(engine);
+    ASSERT_TRUE(engine.Start("made_device", false));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
+
+    run.Set([](MadeRun& r) {
+        r.knownIds.clear();
+        r.streamFails = true;
+    });
+    ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForDevice));
+    const unsigned waits = run.RetryWaits();
+    ProcessUntil([&] { return run.RetryWaits() >= waits + 2; });
+    EXPECT_TRUE(log.Contains(kWaitingForDevice));
+    EXPECT_TRUE(log.Contains(
+        "WasapiCapture: GetDevice(made_device) failed: No such entity, waiting for it\n"));
+    EXPECT_FALSE(log.Contains(
+        "WasapiCapture: GetDevice(made_device) failed: No such entity, falling back to "
+        "default\n"));
+
+    run.Set([](MadeRun& r) {
+        r.knownIds = {"made_device"};
+        r.streamFails = false;
+    });
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
+    engine.Stop();
+    for (const std::string& id : run.OpenedIds()) EXPECT_EQ(id, "made_device");
+    EXPECT_EQ(log.Count(kLoopbackStarted), 2);
+    // The wait is reported again when its reason changes: first the stream's end, then the
+    // missing device.
+    const std::vector<CaptureReport> all = reports.Reports();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[2].state, CaptureState::WaitingForDevice);
+    EXPECT_EQ(all[2].reason, "Connection terminated");
+    EXPECT_EQ(all[3].state, CaptureState::WaitingForDevice);
+    EXPECT_EQ(all[3].reason, "No such entity");
+    EXPECT_EQ(all[4].state, CaptureState::Capturing);
+    EXPECT_EQ(all[5].state, CaptureState::Stopped);
+}
+
+// Reports of a stopped run carry its number, so that a page can tell them from the next run's.
+TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
+    run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
+    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    ReportRecorder reports(engine);
+    ASSERT_TRUE(engine.Start("", false));
+    const unsigned first = engine.CurrentRun();
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
+    engine.Stop();
+    ASSERT_TRUE(engine.Start("", false));
+    EXPECT_NE(engine.CurrentRun(), first);
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
+    engine.Stop();
+    const std::vector<CaptureReport> all = reports.Reports();
+    ASSERT_EQ(all.size(), 6u);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].run, i < 3 ? first : engine.CurrentRun()) << i;
 }
 
 TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
@@ -264,14 +374,21 @@ TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
     engine.Stop();
 }
 
-TEST_F(CaptureEngine, StreamFailureEndsTheThread) {
+TEST_F(CaptureEngine, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
-    ASSERT_TRUE(log.WaitFor(kExiting));
-    EXPECT_TRUE(log.Contains("WasapiCapture: Capture stream failed: Connection terminated\n"));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
     engine.Stop();
+    EXPECT_TRUE(log.Contains("WasapiCapture: Capture stream failed: Connection terminated\n"));
+    EXPECT_TRUE(log.Contains(kWaitingForDevice));
+    const std::vector<CaptureReport> all = reports.Reports();
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(all[2].state, CaptureState::WaitingForDevice);
+    EXPECT_EQ(all[2].reason, "Connection terminated");
+    EXPECT_EQ(log.Count(kExiting), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "MadeSession.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,19 @@ public:
         return true;
     }
 
+    bool Connected() const override {
+        std::lock_guard<std::mutex> guard(run_.mutex);
+        return !run_.connectFails;
+    }
+
+    bool WaitForStop(unsigned timeoutMs) override {
+        std::unique_lock<std::mutex> guard(run_.mutex);
+        ++run_.retryWaits;
+        run_.changed.notify_all();
+        return run_.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                     [this] { return stop_; });
+    }
+
     bool OpenDevice(const std::string& id, bool, std::string& error) override {
         std::lock_guard<std::mutex> guard(run_.mutex);
         run_.openedIds.push_back(id);
@@ -48,12 +62,16 @@ public:
     }
 
     bool OpenDefaultDevice(bool, std::string& error) override {
+        std::lock_guard<std::mutex> guard(run_.mutex);
         if (run_.hasDefault) return true;
         error = "No such entity";
         return false;
     }
 
-    bool OpenFirstDevice(bool) override { return run_.hasFirst; }
+    bool OpenFirstDevice(bool) override {
+        std::lock_guard<std::mutex> guard(run_.mutex);
+        return run_.hasFirst;
+    }
     WaveFormat Format() const override { return run_.format; }
     bool CreateStream(std::string&) override { return true; }
     bool StartStream(std::string&) override { return true; }
@@ -63,7 +81,7 @@ public:
         run_.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                               [this] { return stop_; });
         if (stop_) return WaitOutcome::Stop;
-        if (run_.failAfterPackets && run_.allDelivered) {
+        if (run_.streamFails || (run_.failAfterPackets && run_.allDelivered)) {
             error = "Connection terminated";
             return WaitOutcome::Failed;
         }
@@ -98,6 +116,12 @@ private:
 void MadeRun::CloseGate() {
     std::lock_guard<std::mutex> guard(mutex);
     gateClosed = true;
+}
+
+void MadeRun::Feed(MadePacket packet) {
+    std::lock_guard<std::mutex> guard(mutex);
+    packets.push_back(std::move(packet));
+    allDelivered = false;
 }
 
 void MadeRun::OpenGate() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,8 +40,27 @@ struct MadeRun {
     bool hasDefault = true;
     bool hasFirst = true;
     WaveFormat format;
-    std::vector<MadePacket> packets;
+    // Held in a deque: the session hands out pointers into a packet while Feed appends.
+    std::deque<MadePacket> packets;
     bool failAfterPackets = false;
+    // While set, the stream fails at its next wait (an unplugged device, a dead server).
+    bool streamFails = false;
+
+    // Adds a packet while a session runs; WaitDelivered then waits for it too.
+    void Feed(MadePacket packet);
+    // Changes the run while a session uses it.
+    template <typename Change>
+    void Set(Change change) {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            change(*this);
+        }
+        changed.notify_all();
+    }
+    unsigned RetryWaits() const {
+        std::lock_guard<std::mutex> guard(mutex);
+        return retryWaits;
+    }
 
     // Connect waits while the gate is closed (until a stop request).
     void CloseGate();
@@ -55,6 +75,7 @@ struct MadeRun {
     mutable std::condition_variable changed;
     bool gateClosed = false;
     std::vector<std::string> openedIds;
+    unsigned retryWaits = 0;  // waits between two attempts begun
     std::size_t delivered = 0;
     bool allDelivered = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/PacketLevels.h"
@@ -162,6 +163,33 @@ TEST(DownMix, NothingIsAppendedWithoutUsableData) {
     const float data[] = {1.0f};
     ring.Append(data, 1, Format(kWaveFormatIeeeFloat, 0, 32), true);
     EXPECT_EQ(ring.Count(), 0u);
+}
+
+// A driver glitch or a broken decoder can hand over NaN or infinities; each such sample counts
+// as silence, in the level sum as in the down-mix, and leaves its neighbours' values alone.
+TEST(NonFiniteSamples, AreSilenceInLevelsAndInTheDownMix) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> cases[] = {
+        {nan, nan, 0.5f, 0.5f},
+        {inf, -inf, 0.5f, 0.5f},
+        {nan, inf, 0.5f, 0.5f},
+    };
+    for (const std::vector<float>& stereo : cases) {
+        SCOPED_TRACE(testing::Message() << stereo[0] << ", " << stereo[1]);
+        const PacketLevels levels = ComputePacketLevels(stereo.data(), 2, kFloatStereo);
+        // sqrt((0 + 0.25) / 2) on both sides.
+        EXPECT_FLOAT_EQ(levels.left, static_cast<float>(std::sqrt(0.125)));
+        EXPECT_FLOAT_EQ(levels.right, static_cast<float>(std::sqrt(0.125)));
+
+        SampleRing ring;
+        ring.Append(stereo.data(), 2, kFloatStereo, false);
+        EXPECT_EQ(RingContents(ring), (std::vector<float>{0.0f, 0.5f}));
+    }
+    const float allNan[] = {nan, nan, nan, nan};
+    const PacketLevels silent = ComputePacketLevels(allNan, 4, kFloatMono);
+    EXPECT_EQ(silent.left, 0.0f);
+    EXPECT_EQ(silent.right, 0.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReportRecorder.h"
 #include "audio/WasapiDevices.h"
 #include "audio/WasapiLoopbackCapture.h"
 #include "audio/linux/PulseCaptureSession.h"
@@ -206,47 +207,98 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
     }
 }
 
-TEST_F(PulseCapture, ServerDeathEndsTheThreadAndALaterStartWorks) {
+// The server killed during capture, ten times: each time the engine reports the wait at once
+// and resumes by itself, without a new Start, once a server answers again.
+TEST_F(PulseCapture, ServerDeathIsWaitedOutAndCaptureResumesByItself) {
     WasapiLoopbackCapture engine(CreatePulseCaptureSession);
-    {
-        TonePlayer player(PulseTestServer::kSink, SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
-        ASSERT_TRUE(engine.Start("", false));
-        ASSERT_EQ(CollectLevels(engine, 5).size(), 5u);
+    ReportRecorder reports(engine);
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
+    for (int kill = 1; kill <= 10; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        ASSERT_GT(CollectLevels(engine, 5).size(), 0u);
         server.Kill();
-        ASSERT_TRUE(log.WaitFor(kExiting));
+        ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer, kill));
+        std::string error;
+        ASSERT_TRUE(server.Start(error)) << error;
+        ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, kill + 1));
+        DropQueuedLevels(engine);
+        EXPECT_EQ(CollectLevels(engine, 5).size(), 5u);
     }
+    EXPECT_EQ(log.Count("WasapiCapture: Starting capture thread\n"), 1);
+    EXPECT_EQ(log.Count(kLoopbackStarted), 11);
+    EXPECT_EQ(log.Count(kExiting), 0);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
     }));
-
-    // The engine is usable again as soon as a server is.
-    std::string error;
-    ASSERT_TRUE(server.Start(error)) << error;
+    EXPECT_TRUE(
+        log.Contains("WasapiCapture: Waiting for the sound server, retrying every 2000 ms\n"));
     engine.Stop();
-    log.Clear();
-    ASSERT_TRUE(engine.Start("", false));
-    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
-    EXPECT_EQ(CollectLevels(engine, 5).size(), 5u);
+    EXPECT_EQ(reports.States().back(), CaptureState::Stopped);
+}
+
+// The captured sink unloaded (an unplugged sound card): the engine waits for that very sink,
+// not the default, and captures it again once it is back.
+TEST_F(PulseCapture, UnpluggedDeviceIsWaitedForAndCapturedAgain) {
+    const std::string sinkArguments =
+        "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 channels=2";
+    std::string module = LoadModule(sinkArguments);
+    ASSERT_NE(module, "");
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    ReportRecorder reports(engine);
+    ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
+    ASSERT_GT(CollectLevels(engine, 3).size(), 0u);
+    server.Pactl("unload-module " + module);
+    ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForDevice));
+    ASSERT_TRUE(log.WaitFor(
+        "WasapiCapture: GetDevice(pixtrel_usb_sink) failed: No such entity, waiting for it\n"));
+    EXPECT_TRUE(log.Contains("WasapiCapture: Waiting for the device, retrying every 2000 ms\n"));
+
+    module = LoadModule(sinkArguments);
+    ASSERT_NE(module, "");
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
+    {
+        TonePlayer player("pixtrel_usb_sink", SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
+        const Levels steady = SteadyLevels(engine);
+        ExpectRms(steady.left, 0.5f);
+    }
+    EXPECT_EQ(log.Count(kLoopbackStarted), 2);
+    EXPECT_EQ(log.Count(kExiting), 0);
     engine.Stop();
 }
 
-TEST_F(PulseCapture, UnpluggedDeviceEndsTheThread) {
-    const std::string module = LoadModule(
-        "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 "
-        "channels=2");
-    ASSERT_NE(module, "");
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
-    ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
-    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
-    ASSERT_GT(CollectLevels(engine, 3).size(), 0u);
-    server.Pactl("unload-module " + module);
-    ASSERT_TRUE(log.WaitFor(kExiting));
-    const std::vector<std::string> lines = log.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
-    }));
-    engine.Stop();
+// "Default" follows the server's default as it changes; a chosen device stays where it is.
+TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
+    ASSERT_NE(LoadModule("module-null-sink sink_name=pixtrel_other_sink format=float32le "
+                         "rate=48000 channels=2"),
+              "");
+    WasapiLoopbackCapture following(CreatePulseCaptureSession);
+    WasapiLoopbackCapture chosen(CreatePulseCaptureSession);
+    ReportRecorder followingReports(following);
+    ReportRecorder chosenReports(chosen);
+    ASSERT_TRUE(following.Start("", false));
+    ASSERT_TRUE(chosen.Start(PulseTestServer::kSink, false));
+    ASSERT_TRUE(followingReports.WaitFor(CaptureState::Capturing));
+    ASSERT_TRUE(chosenReports.WaitFor(CaptureState::Capturing));
+
+    server.Pactl("set-default-sink pixtrel_other_sink");
+    ASSERT_TRUE(log.WaitFor("WasapiCapture: The default device changed, opening it instead\n"));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted, 3));
+    {
+        TonePlayer player("pixtrel_other_sink", SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
+        ExpectRms(SteadyLevels(following).left, 0.5f);
+        EXPECT_EQ(SteadyLevels(chosen).left, 0.0f);
+    }
+    EXPECT_EQ(log.Count("WasapiCapture: The default device changed, opening it instead\n"), 1);
+    // Following the default is no interruption: nothing waited.
+    EXPECT_EQ(followingReports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::Capturing}));
+    EXPECT_EQ(chosenReports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::Capturing}));
+    following.Stop();
+    chosen.Stop();
 }
 
 TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
@@ -274,16 +326,22 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
     }
 }
 
-TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
+// No server at Start: the page is told at once, and capture begins by itself once a server
+// runs, without another Start.
+TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     PulseTestServer server;
     ASSERT_FALSE(server.Directory().empty());
-    setenv("PULSE_SERVER", ("unix:" + server.Directory() + "/native").c_str(), 1);
-    setenv("PULSE_COOKIE", (server.Directory() + "/cookie").c_str(), 1);
+    server.PointClientsHere();
     LogCapture log;
 
     WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
-    ASSERT_TRUE(log.WaitFor(kExiting));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
+    EXPECT_EQ(reports.Reports().back().reason, "Connection refused");
+    const std::string waiting =
+        "WasapiCapture: Waiting for the sound server, retrying every 2000 ms\n";
+    ASSERT_TRUE(log.WaitFor(waiting));
     std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
@@ -291,7 +349,7 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
                                "WasapiCapture: Starting capture thread\n",
                                "WasapiCapture: Connecting to the sound server failed: Connection "
                                "refused\n",
-                               kExiting,
+                               waiting,
                                "WasapiDevices: Connecting to the sound server failed: Connection "
                                "refused\n",
                                "WasapiDevices: Enumeration finished\n",
@@ -302,9 +360,11 @@ TEST(PulseWithoutServer, FailsCleanlyAndCapturesOnceTheServerIsThere) {
         if (PulseRequired()) FAIL() << error;
         GTEST_SKIP() << "no PulseAudio server for the second half: " << error;
     }
-    log.Clear();
-    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
     ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+    EXPECT_EQ(reports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::WaitingForServer,
+                                         CaptureState::Capturing}));
     engine.Stop();
 }
 

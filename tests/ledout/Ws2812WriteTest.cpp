@@ -149,4 +149,32 @@ TEST_F(Ws2812WriteTest, UnpluggedAdapterClosesThePortUntilItIsOpenedAgain) {
     EXPECT_EQ(DecodeWs2812Line(outcome.bytes).leds, (std::vector<Ws2812Color>{{1, 2, 3}}));
 }
 
+// Pages write on every tick, so a cause that lasts would be logged dozens of times a second:
+// it is logged when it begins, and its repeats are counted in one line when it ends, be it by
+// another cause, a frame that is written, or the port opened anew.
+TEST_F(Ws2812WriteTest, ALastingCauseIsLoggedOnceAndItsRepeatsCountedWhenItEnds) {
+    const std::string nothing = "WS2812: Nothing to write, number of LEDs = 0\n";
+    const std::string tooMany = "WS2812: Cannot write: number of LEDs exceeds limit\n";
+    const std::string closed = "WS2812: Cannot write: serial port is not opened\n";
+    for (int tick = 0; tick < 66; ++tick) EXPECT_EQ(Ws2812Write(port_, {}), LedResult::kOk);
+    EXPECT_EQ(log_.Lines(), std::vector<std::string>{nothing});
+
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(Ws2812Write(port_, DistinctFrame(kWs2812MaxLeds + 1)), LedResult::kNotWritten);
+    EXPECT_EQ(WriteAndCapture(port_, pty_, {{1, 2, 3}}).result, LedResult::kOk);
+    EXPECT_EQ(Ws2812Write(port_, {}), LedResult::kOk);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
+                                nothing, "WS2812: Last message repeated 65 times\n", tooMany,
+                                "WS2812: Last message repeated 2 times\n", nothing}));
+
+    log_.Clear();
+    port_.Close();
+    for (int tick = 0; tick < 10; ++tick)
+        EXPECT_EQ(Ws2812Write(port_, {{1, 2, 3}}), LedResult::kNotWritten);
+    ASSERT_EQ(port_.Open(pty_.SlavePath(), kBaud), LedResult::kOk);
+    EXPECT_EQ(Ws2812Write(port_, {}), LedResult::kOk);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
+                                closed, "WS2812: Last message repeated 9 times\n", nothing}));
+}
+
 }  // namespace

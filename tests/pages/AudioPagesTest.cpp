@@ -10,6 +10,7 @@
 #include "AudioPageTraits.h"
 #include "PageFixture.h"
 #include "pages/PreviewImage.h"
+#include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 #include "support/QtEvents.h"
 #include "visualisation/BrightnessCap.h"
@@ -144,10 +145,12 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     device->setCurrentIndex(1);
     EXPECT_EQ(PulseTestServer::kSink, TypeParam::Conf().audioDeviceId);
 
-    // Another source forgets the device and lists the other direction.
+    // Another source forgets the device and lists the other direction, off the GUI thread.
     Child<QComboBox>(page, "cbSource")->setCurrentIndex(1);
     EXPECT_TRUE(TypeParam::Conf().audioInput);
     EXPECT_EQ("", TypeParam::Conf().audioDeviceId);
+    EXPECT_TRUE(page->DeviceListPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ((std::vector<std::string>{"Default", PulseTestServer::kSourceDescription}),
               this->Items(page));
     EXPECT_EQ(0, device->currentIndex());
@@ -160,6 +163,7 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     // A refresh keeps the configured choice selected.
     device->setCurrentIndex(1);
     Child<QPushButton>(page, "btnRefreshDevices")->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ(1, device->currentIndex());
     EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf().audioDeviceId);
 }
@@ -216,10 +220,22 @@ TYPED_TEST(AudioPageTest, NoLedsWriteAnEmptyFrameSuccessfully) {
     auto* page = this->MakeAudioPage();
     this->OpenPort();
     page->SetLedCount(0);
+    LogCapture log;
     this->Tick(page);
     EXPECT_EQ("", this->Status());
     EXPECT_TRUE(TypeParam::Frame(page).empty());
     EXPECT_TRUE(this->LineQuiet());
+
+    // A second's worth of ticks at 15 ms: the cause is logged once, not on every tick.
+    for (int tick = 0; tick < 66; ++tick) this->Tick(page);
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"WS2812: Nothing to write, number of LEDs = 0\n"});
+    page->SetLedCount(3);
+    this->Tick(page);
+    EXPECT_EQ(3u, this->ReadFrame(3).size());
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"WS2812: Nothing to write, number of LEDs = 0\n",
+                                        "WS2812: Last message repeated 66 times\n"}));
 }
 
 TYPED_TEST(AudioPageTest, AStripAboveTheWriteLimitReportsAFailedWrite) {

@@ -35,8 +35,7 @@ protected:
         pages_ = std::make_unique<QTabWidget>();
         pages_->setObjectName("pages");
         statusBar_ = std::make_unique<QStatusBar>();
-        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), port_,
-                                           PlatformAudioBackend());
+        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), port_, audio_);
         // A leftover message shows whether a successful write really clears the bar.
         statusBar_->showMessage("earlier message");
     }
@@ -118,6 +117,10 @@ public:
     static void Tick(QObject* page) {
         ASSERT_TRUE(QMetaObject::invokeMethod(page, "tmrWriteTimer", Qt::DirectConnection));
     }
+
+protected:
+    // The sound service the pages capture from; a fixture may replace it before SetUp.
+    AudioBackend audio_ = PlatformAudioBackend();
 
 private:
     SerialPort port_;

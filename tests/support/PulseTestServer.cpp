@@ -71,7 +71,9 @@ bool PulseTestServer::Start(std::string& error) {
 
 void PulseTestServer::PointClientsHere() const {
     // Set before any thread of the test starts; libpulse reads them at every connect.
-    setenv("PULSE_SERVER", ("unix:" + directory_ + "/native").c_str(), 1);
+    const std::string socket =
+        directory_ + (PipeWireTestServer() ? "/runtime/pulse/native" : "/native");
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("PULSE_COOKIE", (directory_ + "/cookie").c_str(), 1);
 }
 

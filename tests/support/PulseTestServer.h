@@ -3,9 +3,11 @@
 #include <string>
 
 // A private PulseAudio server for one test process, started by scripts/pulse-test-server.sh
-// in a temp dir of its own, with the null sink "pixtrel_test_sink" (default sink) and the pipe
-// source "pixtrel_test_source" (default source, fed through SourceFifo()), both 48000 Hz
-// stereo. Start() points this process's PulseAudio clients at it.
+// in a temp dir of its own (or a PipeWire stack with its PulseAudio server, started by
+// scripts/pipewire-test-server.sh, when PIXTREL_TEST_SOUND_SERVER=pipewire), with the null sink
+// "pixtrel_test_sink" (default sink) and the pipe source "pixtrel_test_source" (default source, fed
+// through SourceFifo()), both 48000 Hz stereo. Start() points this process's PulseAudio clients at
+// it.
 class PulseTestServer {
 public:
     static constexpr const char* kSink = "pixtrel_test_sink";
@@ -21,7 +23,8 @@ public:
     bool Start(std::string& error);
     // Points this process's PulseAudio clients at the server; Start does it too.
     void PointClientsHere() const;
-    // Ends the server at once, as a crash would.
+    // Ends the server at once, as a crash would (for PipeWire: pipewire-pulse, the process a
+    // PulseAudio client talks to). Start() brings it back.
     void Kill();
     void Pause();
     void Resume();

@@ -75,6 +75,12 @@ void FifoFeeder::Run(const std::string& fifo, std::uint32_t rate) {
     if (fd < 0) return;
     fcntl(fd, F_SETFL, 0);
     const std::uint32_t chunk = rate / 100;
+    // A lead of 50 ms: a reader that takes whole quanta at its own clock (PipeWire's pipe
+    // source) would otherwise find the FIFO short now and then and fill the gap with silence.
+    for (int lead = 0; lead < 5 && !stop_; ++lead) {
+        const std::vector<float> samples = signal_.Next(chunk);
+        if (write(fd, samples.data(), samples.size() * sizeof(float)) < 0) break;
+    }
     auto next = std::chrono::steady_clock::now();
     while (!stop_) {
         const std::vector<float> samples = signal_.Next(chunk);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "SampleSource.h"
@@ -183,6 +185,49 @@ TEST(SpectrumDisplay, NoLedsGiveAnEmptyFrame) {
     display.Update(0, DisplayOptions(8, true, false), ReaderOf(tone, 48000));
     EXPECT_TRUE(display.Frame().empty());
     EXPECT_EQ(display.Bands().BandCount(), 0u);
+}
+
+// A burst of NaN or infinite samples in the window is silence: no band's smoothed state takes
+// it in, and the tone that follows shows in its band as if the burst had never been.
+TEST(SpectrumDisplay, NonFiniteSamplesAreSilenceAndTheToneAfterThemShows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    SpectrumOptions options;
+    options.bands = Plain();
+    options.bands.smoothingPct = 50;
+    const std::vector<float> tone = Sine(2000.0, 0.5, 48000, kFftSize);
+    for (const float bad : {nan, inf}) {
+        SCOPED_TRACE(testing::Message() << bad);
+        SpectrumDisplay display;
+        // The whole window bad, then the tone with a bad stretch of 10 ms at its start.
+        const std::vector<float> burst(kFftSize, bad);
+        for (int tick = 0; tick < 3; ++tick) display.Update(80, options, ReaderOf(burst, 48000));
+        for (float smoothed : display.Bands().smoothed) EXPECT_EQ(smoothed, 0.0f);
+        std::vector<float> mixed = tone;
+        std::fill(mixed.begin(), mixed.begin() + 480, bad);
+        display.Update(80, options, ReaderOf(mixed, 48000));
+        for (float smoothed : display.Bands().smoothed) EXPECT_TRUE(std::isfinite(smoothed));
+
+        for (int tick = 0; tick < 30; ++tick) display.Update(80, options, ReaderOf(tone, 48000));
+        const std::vector<float>& smoothed = display.Bands().smoothed;
+        ASSERT_EQ(smoothed.size(), 10u);
+        // 40..16000 Hz over 10 bands: 2000 Hz lies in band 6.
+        EXPECT_EQ(std::max_element(smoothed.begin(), smoothed.end()) - smoothed.begin(), 6);
+        EXPECT_GT(smoothed[6], 0.1f);
+    }
+}
+
+TEST(SpectrumBandState, NonFiniteLevelsNeverEnterTheSmoothedState) {
+    SpectrumBandOptions options = Plain();
+    options.smoothingPct = 50;
+    SpectrumBandState state;
+    state.FitBandCount(3);
+    state.Process(0, std::numeric_limits<float>::quiet_NaN(), options);
+    state.Process(1, std::numeric_limits<float>::infinity(), options);
+    state.Process(2, -std::numeric_limits<float>::infinity(), options);
+    EXPECT_EQ(state.smoothed, std::vector<float>(3, 0.0f));
+    EXPECT_EQ(state.Process(1, 0.5f, options).bar, state.Process(2, 0.5f, options).bar);
+    EXPECT_EQ(state.smoothed[1], 0.25f);
 }
 
 }  // namespace

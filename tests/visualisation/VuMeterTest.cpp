@@ -153,4 +153,41 @@ TEST(VuMeterTick, NotANumberFromTheEngineShowsSilence) {
     EXPECT_EQ(FrameText(meter.Frame(), 6), "......");
 }
 
+// The smoothed levels are carried from tick to tick: a value that is not finite must neither
+// enter them nor come out of them, or the bar stays dark (NaN) or pinned (infinity) for good.
+TEST(VuMeterTick, NonFiniteLevelsAreSilenceAndTheNextToneShowsAtOnce) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, inf, -inf}) {
+        for (const unsigned smoothing : {0u, 50u, 95u}) {
+            SCOPED_TRACE(testing::Message() << bad << ", smoothing " << smoothing);
+            VuMeterOptions options = PlainOptions();
+            options.smoothingPct = smoothing;
+            VuMeter meter;
+            for (int tick = 0; tick < 5; ++tick) meter.Update(LevelPair{bad, bad}, 10, options);
+            EXPECT_EQ(meter.smoothedLeft, 0.0f);
+            EXPECT_EQ(meter.smoothedRight, 0.0f);
+            EXPECT_EQ(FrameText(meter.Frame(), 10), "..........");
+
+            // -20 dB: half of a -40 dB bar once the smoothing has caught up.
+            for (int tick = 0; tick < 400; ++tick) meter.Update(LevelPair{0.1f, 0.1f}, 10, options);
+            EXPECT_NEAR(meter.smoothedLeft, 0.1f, 1e-4);
+            EXPECT_EQ(FrameText(meter.Frame(), 10), "01234.....");
+        }
+    }
+}
+
+TEST(VuMeterLevels, SmoothingNeverYieldsNonFiniteValues) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float huge = std::numeric_limits<float>::max();
+    EXPECT_EQ(SmoothLevel(nan, 0.5f, 50), 0.25f);
+    EXPECT_EQ(SmoothLevel(0.5f, inf, 50), 0.25f);
+    EXPECT_EQ(SmoothLevel(inf, nan, 50), 0.0f);
+    // Finite but huge: the weighted sum overflows a float, the mean does not.
+    EXPECT_EQ(SmoothLevel(huge, huge, 50), huge);
+    EXPECT_TRUE(std::isfinite(SmoothLevel(huge, huge, 95)));
+    EXPECT_TRUE(std::isfinite(SmoothLevel(-huge, -huge, 30)));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "audio/linux/PulseCaptureSession.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ public:
     bool StopRequested() const override { return connection_.StopRequested(); }
 
     bool Connect(std::string& error) override { return connection_.Connect(error); }
+    bool Connected() const override { return connection_.Connected(); }
+    bool WaitForStop(unsigned timeoutMs) override { return connection_.WaitForStop(timeoutMs); }
 
     bool OpenDevice(const std::string& id, bool input, std::string& error) override {
+        followDefault_ = false;
+        input_ = input;
         PulseEndpoint endpoint;
         if (input) {
             if (!GetSource(connection_, id, endpoint, error)) return false;
@@ -45,10 +50,14 @@ public:
             error = pa_strerror(PA_ERR_NOENTITY);
             return false;
         }
-        return OpenDevice(name, input, error);
+        if (!OpenDevice(name, input, error)) return false;
+        followDefault_ = true;
+        defaultName_ = name;
+        return true;
     }
 
     bool OpenFirstDevice(bool input) override {
+        followDefault_ = false;
         std::string error;
         std::vector<PulseEndpoint> endpoints;
         if (!input) {
@@ -102,20 +111,24 @@ public:
             error = connection_.LastError();
             return false;
         }
-        return connection_.RunUntil(
-                   [this] {
-                       const pa_stream_state_t state = pa_stream_get_state(stream_);
-                       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-                   },
-                   PulseConnection::kReplyTimeoutMs, error) &&
-               StreamReady(error);
+        if (!connection_.RunUntil(
+                [this] {
+                    const pa_stream_state_t state = pa_stream_get_state(stream_);
+                    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                },
+                PulseConnection::kReplyTimeoutMs, error) ||
+            !StreamReady(error))
+            return false;
+        if (followDefault_) WatchDefault();
+        return true;
     }
 
     WaitOutcome Wait(unsigned timeoutMs, std::string& error) override {
         if (StopRequested()) return WaitOutcome::Stop;
         if (!connection_.RunOnce(timeoutMs, error)) return WaitOutcome::Failed;
         if (StopRequested()) return WaitOutcome::Stop;
-        return StreamReady(error) ? WaitOutcome::Ready : WaitOutcome::Failed;
+        if (!StreamReady(error)) return WaitOutcome::Failed;
+        return defaultChanged_ ? WaitOutcome::DefaultChanged : WaitOutcome::Ready;
     }
 
     PacketOutcome NextPacket(CapturePacket& packet, std::string& error) override {
@@ -152,11 +165,36 @@ public:
     void Disconnect() override {
         StopStream();
         connection_.Disconnect();
+        defaultChanged_ = false;
     }
 
     ~PulseCaptureSession() override { Disconnect(); }
 
 private:
+    // The stream keeps PA_STREAM_DONT_MOVE; opened as the default, it follows a new default by
+    // ending (DefaultChanged), so that the engine opens the new one. The server tells every
+    // change of its defaults as a change of the server object.
+    void WatchDefault() {
+        pa_context* context = connection_.Context();
+        pa_context_set_subscribe_callback(context, OnServerEvent, this);
+        pa_operation* operation =
+            pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
+        if (operation != nullptr) pa_operation_unref(operation);
+    }
+
+    static void OnServerEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t,
+                              void* userdata) {
+        pa_operation* operation = pa_context_get_server_info(context, OnServerInfo, userdata);
+        if (operation != nullptr) pa_operation_unref(operation);
+    }
+
+    static void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+        auto* session = static_cast<PulseCaptureSession*>(userdata);
+        if (info == nullptr || !session->followDefault_) return;
+        const char* name = session->input_ ? info->default_source_name : info->default_sink_name;
+        if (name != nullptr && session->defaultName_ != name) session->defaultChanged_ = true;
+    }
+
     bool Choose(const PulseEndpoint& endpoint, const std::string& sourceName) {
         sourceName_ = sourceName;
         sampleSpec_.format = PA_SAMPLE_FLOAT32NE;
@@ -176,6 +214,10 @@ private:
 
     PulseConnection connection_;
     pa_stream* stream_ = nullptr;
+    bool input_ = false;
+    bool followDefault_ = false;
+    std::string defaultName_;
+    bool defaultChanged_ = false;
     std::string sourceName_;
     pa_sample_spec sampleSpec_{};
     pa_channel_map channelMap_{};

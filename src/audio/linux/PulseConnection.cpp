@@ -43,6 +43,19 @@ void PulseConnection::Disconnect() {
     context_ = nullptr;
 }
 
+bool PulseConnection::WaitForStop(unsigned timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string ignored;
+    while (!stopRequested_) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        if (!RunOnce(static_cast<unsigned>(left), ignored)) return stopRequested_;
+    }
+    return true;
+}
+
 bool PulseConnection::ContextFailed() const {
     return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
 }

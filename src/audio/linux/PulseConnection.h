@@ -43,7 +43,13 @@ public:
     // no longer run on the caller's freed state.
     bool Complete(pa_operation* operation, const std::function<bool()>& done, std::string& error);
 
+    // Runs the loop for timeoutMs with nothing to wait for but a stop request; true when one
+    // came.
+    bool WaitForStop(unsigned timeoutMs);
+
     bool ContextFailed() const;
+    // Connected, and the connection has not failed since.
+    bool Connected() const { return context_ != nullptr && !ContextFailed(); }
     std::string LastError() const;
     pa_context* Context() const { return context_; }
 

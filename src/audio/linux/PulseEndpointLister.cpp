@@ -7,6 +7,10 @@ namespace {
 
 class PulseEndpointLister final : public EndpointLister {
 public:
+    void RequestStop() override {
+        if (connection_.Valid()) connection_.RequestStop();
+    }
+
     bool Connect(std::string& error) override {
         if (!connection_.Valid()) {
             error = pa_strerror(PA_ERR_INTERNAL);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CLog;
+
+// The log of the capture thread's attempts to open its endpoint. While a server or a device
+// stays away, every retry fails the same way; those lines are logged for the first such attempt
+// only, and the number of identical attempts is logged once something else happens. An
+// attempt's lines are held until it ends or capture begins.
+class AttemptLog {
+public:
+    explicit AttemptLog(CLog& log) : log_(log) {}
+    ~AttemptLog() { Failed(); }
+
+    void Add(std::string line);
+    // Capture begins: the count of the repeated failures, then this attempt's lines.
+    void Succeeded();
+    // The attempt ended without capture (or was stopped).
+    void Failed();
+
+private:
+    void LogRepeats();
+    void LogCurrent();
+
+    CLog& log_;
+    std::vector<std::string> current_;
+    std::vector<std::string> lastFailed_;
+    unsigned repeats_ = 0;
+};

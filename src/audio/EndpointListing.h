@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "audio/EndpointLister.h"
+#include "audio/WasapiDevices.h"
+
+// Lists endpoints on a thread of its own, so that the thread that asks (the GUI thread) never
+// waits for a sound server, which may take up to its 5 s reply bound or hang. One listing at a
+// time: a new one stops the one in progress first.
+class EndpointListing {
+public:
+    // Called on the listing thread with Enumerate's result and list.
+    using Done = std::function<void(bool listed, std::vector<WasapiDeviceInfo> devices)>;
+
+    explicit EndpointListing(EndpointListerFactory factory) : factory_(factory) {}
+    ~EndpointListing() { Stop(); }
+    EndpointListing(const EndpointListing&) = delete;
+    EndpointListing& operator=(const EndpointListing&) = delete;
+
+    void Begin(EndpointDirection flow, Done done);
+    // Stops the listing in progress (its waits end at once) and joins its thread; its Done may
+    // still have been called.
+    void Stop();
+
+private:
+    EndpointListerFactory factory_;
+    std::unique_ptr<EndpointLister> lister_;
+    std::thread thread_;
+};

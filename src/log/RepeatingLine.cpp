@@ -1,0 +1,27 @@
+#include "log/RepeatingLine.h"
+
+#include <utility>
+
+#include "log/Log.h"
+
+RepeatingLine::RepeatingLine(CLog& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+
+void RepeatingLine::Print(const std::string& line) {
+    if (!last_.empty() && line == last_) {
+        ++repeats_;
+        return;
+    }
+    LogRepeats();
+    last_ = line;
+    log_.Print("%s", line.c_str());
+}
+
+void RepeatingLine::Clear() {
+    LogRepeats();
+    last_.clear();
+}
+
+void RepeatingLine::LogRepeats() {
+    if (repeats_ > 0) log_.Print("%sLast message repeated %u times\n", tag_.c_str(), repeats_);
+    repeats_ = 0;
+}
