@@ -57,6 +57,7 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
 
     window.show();
     window.tmrStartupTimer();
+    SettlePort();
     EXPECT_FALSE(startup->isActive());
     EXPECT_EQ(Pages()->currentIndex(), 0);
     EXPECT_TRUE(window.SerialOpenAttempted());  // serialPort.openAtStartup is on by default
@@ -231,6 +232,7 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         EXPECT_FALSE(Port().IsOpen());
         // The button is the user's way to open it.
         Find<QPushButton>("btnSerialOpen")->click();
+        SettlePort();
     }
     EXPECT_EQ(Port().IsOpen(), c.expectOpen);
     if (c.expectOpen) {
@@ -275,6 +277,7 @@ TEST_F(AppTest, LabelTurnsBackToNormalColourWhenAFailedPortOpens) {
     PtyPair pty;
     ASSERT_EQ(symlink(pty.SlavePath().c_str(), (temp / "adapter").c_str()), 0);
     Find<QPushButton>("btnSerialOpen")->click();
+    SettlePort();
     EXPECT_TRUE(Port().IsOpen());
     EXPECT_TRUE(HasNormalColour(PortLabel()));
 }
