@@ -265,7 +265,7 @@ void OutputEngine::StartFrameIfDue(Clock::time_point now) {
     bytes_ = Encode(frame);
     sent_ = 0;
     sending_ = true;
-    lastProgress_ = now;
+    stall_ = StallWatch(StallLimit(), wire_.WireTime(1));
     wire_.FrameStarted();
 }
 
@@ -282,19 +282,20 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
         if (step.written > 0) {
             wire_.Sent(step.written, now);
             sent_ += step.written;
-            lastProgress_ = now;
         }
         if (sent_ < bytes_.size()) {
-            if (now - lastProgress_ >= StallLimit()) {
+            if (stall_.Behind(step.written, now)) {
                 Fail("adapter not accepting data");
                 return now;
             }
             waitForRoom = true;
-            return lastProgress_ + StallLimit();
+            return stall_.NextCheck();
         }
+        // A frame larger than the driver's buffer keeps it full all along; that is no lag.
+        stall_.KeptUp();
         sending_ = false;
         draining_ = true;
-        lastQueued_ = bytes_.size() + 1;
+        lastQueued_ = 0;
     }
     if (draining_) {
         if (now < wire_.QueueCheckAt()) return wire_.QueueCheckAt();
@@ -305,14 +306,14 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
             FrameDone(now);
             return now;
         }
-        if (queued < lastQueued_) {
-            lastProgress_ = now;
-            lastQueued_ = queued;
-        } else if (now - lastProgress_ >= StallLimit()) {
+        // Still queued when the wire should be nearly done: the port is behind the model.
+        const std::size_t drained = lastQueued_ > queued ? lastQueued_ - queued : 0;
+        lastQueued_ = queued;
+        if (stall_.Behind(drained, now)) {
             Fail("adapter not accepting data");
             return now;
         }
-        return std::min(wire_.QueueCheckAt(), lastProgress_ + StallLimit());
+        return std::min(wire_.QueueCheckAt(), stall_.NextCheck());
     }
     return Clock::time_point::max();
 }
@@ -336,7 +337,7 @@ void OutputEngine::FrameDone(Clock::time_point now) {
 void OutputEngine::Fail(const char* extraLine) {
     CLog::Instance().Print("WS2812: UART write failed, closing port\n");
     if (extraLine != nullptr) {
-        const auto stalled = duration_cast<milliseconds>(Clock::now() - lastProgress_).count();
+        const auto stalled = duration_cast<milliseconds>(Clock::now() - stall_.Since()).count();
         CLog::Instance().Print("WS2812: %s for %lld ms\n", extraLine,
                                static_cast<long long>(stalled));
     }

@@ -18,6 +18,7 @@
 #include "ledout/LedResult.h"
 #include "ledout/PortIo.h"
 #include "ledout/SerialPort.h"
+#include "ledout/StallWatch.h"
 #include "ledout/WirePacing.h"
 
 // What the output engine reports; a copy taken under its lock.
@@ -145,9 +146,9 @@ private:
     std::vector<std::uint8_t> bytes_;  // the frame being sent
     std::size_t sent_ = 0;
     bool sending_ = false;
-    bool draining_ = false;  // the last frame is on its way out
-    std::size_t lastQueued_ = 0;
-    Clock::time_point lastProgress_{};
+    bool draining_ = false;       // the last frame is on its way out
+    std::size_t lastQueued_ = 0;  // the driver's queue at the last look, while draining
+    StallWatch stall_{std::chrono::milliseconds(500), std::chrono::microseconds(5)};
     Clock::time_point nextFrameAt_{};
     std::shared_ptr<TurnOff> turnOff_;
 

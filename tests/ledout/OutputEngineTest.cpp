@@ -163,18 +163,29 @@ TEST(OutputEnginePacingTest, SlowLineKeepsFramesWholeAndThePortOpen) {
     EXPECT_TRUE(outcome.state.open);
 }
 
-// An adapter that takes nothing: the engine gives up after about ten frame times (at least its
-// floor), says why, closes the port and stays responsive; the black frame at exit is bounded.
-// Not yet passing: a pseudo-terminal nobody reads keeps taking small pieces now and then, which
-// the engine counts as progress; the stall must be judged against the wire model instead.
-TEST(OutputEngineFaultTest, DISABLED_StalledAdapterIsClosedWithTheReasonAndExitStaysBounded) {
+// Pages that hand over a frame every 15 ms until the port closes (or 10 s have passed).
+void SubmitUntilClosed(OutputEngine& engine, std::size_t leds) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (std::uint16_t i = 1; engine.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
+        engine.Submit(NumberedFrame(leds, i));
+        std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+    }
+}
+
+// An adapter that takes nothing while the pages carry on: the engine gives up after about ten
+// frame times (at least its floor), says why, closes the port and stays responsive; the black
+// frame at exit is bounded. A pseudo-terminal nobody reads still takes its first 15 KB or so,
+// and now and then a few bytes more, so only the wire's own measure tells the stall.
+TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBounded) {
     LogCapture log;
     WireSpeedPort port(kBaud);
     port.Stall(true);
     OutputEngine engine;
     OpenOn(engine, port.SlavePath());
-    for (std::uint16_t i = 1; i <= 8; ++i) engine.Submit(NumberedFrame(1024, i));
-    ASSERT_TRUE(Eventually([&] { return !engine.IsOpen(); }));
+    const auto stallStart = std::chrono::steady_clock::now();
+    SubmitUntilClosed(engine, 1024);
+    ASSERT_FALSE(engine.IsOpen());
+    EXPECT_GE(std::chrono::steady_clock::now() - stallStart, 500ms) << "not before the floor";
     EXPECT_EQ(engine.State().stalls, 1u);
     EXPECT_EQ(log.Count("WS2812: UART write failed, closing port\n"), 1);
     bool reasonLogged = false;
@@ -183,10 +194,18 @@ TEST(OutputEngineFaultTest, DISABLED_StalledAdapterIsClosedWithTheReasonAndExitS
     }
     EXPECT_TRUE(reasonLogged);
 
-    // Open again on the still stalled adapter: the exit's black frame gives up in time.
+    // Open again on the still stalled adapter (opening empties its buffer) and fill it with
+    // ten frames, the stall limit set far away: the exit's black frame cannot start and gives
+    // up in time.
+    OutputEngine::Pacing patient;
+    patient.minStall = 60s;
+    engine.SetPacing(patient);
     OpenOn(engine, port.SlavePath());
-    engine.Submit(NumberedFrame(1024, 9));
-    engine.Submit(NumberedFrame(1024, 10));
+    for (std::uint16_t i = 1; i <= 10; ++i) {
+        engine.Submit(NumberedFrame(1024, i));
+        std::this_thread::sleep_for(15ms);
+    }
+    ASSERT_TRUE(engine.IsOpen());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NE(engine.TurnOffAndClose(1024, port.SlavePath(), kBaud, 300ms), LedResult::kOk);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "bounded, with a wide margin";
