@@ -280,6 +280,8 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
             return now;
         }
         if (step.written > 0) {
+            // Timed after the write: a thread held up inside it must not make the model early.
+            now = Clock::now();
             wire_.Sent(step.written, now);
             sent_ += step.written;
         }

@@ -120,12 +120,13 @@ PacedOutcome RunPaced(const PacedRun& run, LogCapture& log, int frames = 40) {
 }
 
 // Pages faster than the wire at 1024 LEDs: every frame boundary has an idle line of at least
-// the 280 us a current WS2812 needs to latch (the engine keeps 2 ms, so that a reader woken
-// late on a busy machine cannot hide it), no frame has a pause inside, frames come in the order
-// they were made and the newest always wins.
+// the 280 us a current WS2812 needs to latch, no frame has a pause inside, frames come in the
+// order they were made and the newest always wins. The engine keeps 5 ms here: a
+// pseudo-terminal hands written bytes to its reader through a kernel worker, and on a busy
+// machine that delay, which no queue count shows, makes the reader's line run late by a few ms.
 TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
     LogCapture log;
-    const PacedRun run{1024, 15ms, kBaud, 2000us};
+    const PacedRun run{1024, 15ms, kBaud, 5000us};
     const PacedOutcome outcome = RunPaced(run, log);
     const std::size_t frameBytes = run.leds * kWs2812BytesPerLed;
 
@@ -142,6 +143,12 @@ TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
         const std::size_t frame = idle.atByte / frameBytes;
         if (frame == 0 || frame > numbers.size()) continue;
         gapAfter[frame - 1] = idle.length >= 280us;
+        if (!gapAfter[frame - 1]) {
+            ADD_FAILURE()
+                << "gap after frame " << frame - 1 << ": "
+                << std::chrono::duration_cast<std::chrono::microseconds>(idle.length).count()
+                << " us";
+        }
     }
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
         EXPECT_TRUE(gapAfter[i]) << "no latch gap after frame " << i;
