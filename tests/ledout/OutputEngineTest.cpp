@@ -121,12 +121,13 @@ PacedOutcome RunPaced(const PacedRun& run, LogCapture& log, int frames = 40) {
 
 // Pages faster than the wire at 1024 LEDs: every frame boundary has an idle line of at least
 // the 280 us a current WS2812 needs to latch, no frame has a pause inside, frames come in the
-// order they were made and the newest always wins. The engine keeps 5 ms here: a
+// order they were made and the newest always wins. The engine keeps 10 ms here: a
 // pseudo-terminal hands written bytes to its reader through a kernel worker, and on a busy
-// machine that delay, which no queue count shows, makes the reader's line run late by a few ms.
+// machine that delay (measured up to 5.4 ms), which no queue count shows, makes the reader's
+// line start late. The exact gap is checked against the model in WirePacingTest.
 TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
     LogCapture log;
-    const PacedRun run{1024, 15ms, kBaud, 5000us};
+    const PacedRun run{1024, 15ms, kBaud, 10000us};
     const PacedOutcome outcome = RunPaced(run, log);
     const std::size_t frameBytes = run.leds * kWs2812BytesPerLed;
 
