@@ -211,7 +211,8 @@ void OutputEngine::Execute(Request& request) {
 
 void OutputEngine::DoOpen(const std::string& path, int baud) {
     DoClose();
-    const LedResult result = port_.Open(path, baud);
+    ComPort::OpenReport report;
+    const LedResult result = port_.Open(path, baud, &report);
     const Clock::time_point now = Clock::now();
     {
         std::lock_guard lock(mutex_);
@@ -222,8 +223,8 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
         state_.lastOpen = result;
         state_.open = result == LedResult::kOk;
         state_.baud = baud;
-        state_.deviceBaud = result == LedResult::kOk ? baud : 0;
-        state_.openFailure.clear();
+        state_.deviceBaud = report.deviceBaud;
+        state_.openFailure = report.failure;
         if (result == LedResult::kOk) {
             ++state_.openCount;
             state_.lastWriteFailed = false;  // a new device, nothing written to it yet
@@ -231,7 +232,9 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
         frameEnds_.clear();
     }
     baud_ = baud;
-    wire_ = WirePacing(baud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
+    // The wire runs at the device's rate, whatever was asked for.
+    const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
+    wire_ = WirePacing(wireBaud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
     nextFrameAt_ = now;
     Notify();
 }

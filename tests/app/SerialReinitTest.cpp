@@ -52,7 +52,8 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
     ReinitTick();
     ReinitTick();
     EXPECT_EQ(LogCount("COM port open failed\n"), 2);
-    EXPECT_EQ(PortLabel()->text(), "Failed to open " + QString::fromStdString(link));
+    EXPECT_EQ(PortLabel()->text(), "Failed to open " + QString::fromStdString(link) +
+                                       ": missing: no such device (is the adapter plugged in?)");
     EXPECT_TRUE(IsRed(PortLabel()));
 
     // The real timer does the same on its own.

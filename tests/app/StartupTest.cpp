@@ -62,7 +62,8 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
     EXPECT_EQ(Pages()->currentIndex(), 0);
     EXPECT_TRUE(window.SerialOpenAttempted());  // serialPort.openAtStartup is on by default
     if (!PathExists("/dev/ttyUSB0")) {
-        EXPECT_EQ(PortLabel()->text(), "Failed to open ttyUSB0");
+        EXPECT_EQ(PortLabel()->text(),
+                  "Failed to open ttyUSB0: missing: no such device (is the adapter plugged in?)");
         EXPECT_TRUE(IsRed(PortLabel()));
         EXPECT_EQ(LogCount("COM port open failed\n"), 1);
     }
@@ -239,7 +240,9 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         EXPECT_EQ(PortLabel()->text(), name + " opened, 115200 bps");
         EXPECT_TRUE(HasNormalColour(PortLabel()));
     } else {
-        EXPECT_EQ(PortLabel()->text(), "Failed to open " + name);
+        // The reason follows the name.
+        EXPECT_TRUE(PortLabel()->text().startsWith("Failed to open " + name + ": "))
+            << PortLabel()->text().toStdString();
         EXPECT_TRUE(IsRed(PortLabel()));
         EXPECT_EQ(LogCount("COM port open failed\n"), 1);
     }
@@ -247,6 +250,7 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         c.name == PortCase::kRegularFile) {
         EXPECT_EQ(
             LogCount(ComPort::DevicePath(settings.serialPort.name) + " is not a serial port\n"), 1);
+        EXPECT_EQ(PortLabel()->text(), "Failed to open " + name + ": not a serial port");
     }
     if (c.name == PortCase::kRegularFile) {
         Main().close();  // turns the strip off, if there were a port

@@ -53,6 +53,52 @@ TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     EXPECT_FALSE(engine.IsOpen());
 }
 
+struct RefusedFrame {
+    const char* name;
+    bool portOpen;
+    std::size_t ledCount;
+    LedResult result;
+    const char* logLine;
+};
+
+// Checked at once, in a fixed order: a closed port is reported before the size of the frame.
+// Nothing reaches the line and the port stays as it was, taking the next frame.
+TEST(OutputEngineTest, RefusedFramesLogTheCauseAndLeaveThePortAsItWas) {
+    const RefusedFrame refusals[] = {
+        {"closed, one LED", false, 1, LedResult::kNotWritten,
+         "WS2812: Cannot write: serial port is not opened\n"},
+        {"closed, empty", false, 0, LedResult::kNotWritten,
+         "WS2812: Cannot write: serial port is not opened\n"},
+        {"closed, too many", false, kWs2812MaxLeds + 1, LedResult::kNotWritten,
+         "WS2812: Cannot write: serial port is not opened\n"},
+        {"open, too many", true, kWs2812MaxLeds + 1, LedResult::kNotWritten,
+         "WS2812: Cannot write: number of LEDs exceeds limit\n"},
+        {"open, empty", true, 0, LedResult::kOk, "WS2812: Nothing to write, number of LEDs = 0\n"},
+    };
+    PtyPair pty;
+    for (const RefusedFrame& refused : refusals) {
+        SCOPED_TRACE(refused.name);
+        OutputEngine engine;
+        if (refused.portOpen) {
+            ASSERT_NO_FATAL_FAILURE(OpenOn(engine, pty.SlavePath()));
+        }
+        LogCapture log;
+
+        EXPECT_EQ(engine.Submit(Ws2812Frame(refused.ledCount, Ws2812Color{1, 2, 3})),
+                  refused.result);
+
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{refused.logLine});
+        EXPECT_EQ(engine.IsOpen(), refused.portOpen);
+        if (refused.portOpen) {
+            EXPECT_EQ(engine.Submit(Ws2812Frame(1, Ws2812Color{9, 8, 7})), LedResult::kOk);
+            EXPECT_EQ(DecodeWs2812Line(pty.Read(kWs2812BytesPerLed, 2000)).leds,
+                      Ws2812Frame(1, Ws2812Color{9, 8, 7}))
+                << "only the next frame reaches the line";
+        }
+        EXPECT_TRUE(pty.ReadUntilQuiet(50).empty()) << "nothing else may be written";
+    }
+}
+
 // A frame whose first LED carries its number, so that the order on the line can be read back.
 Ws2812Frame NumberedFrame(std::size_t leds, std::uint16_t number) {
     Ws2812Frame frame(leds, Ws2812Color{10, 20, 30});
