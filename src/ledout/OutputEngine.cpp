@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ledout/AdapterCheck.h"
+#include "ledout/PortList.h"
 #include "ledout/Ws2812.h"
 #include "log/Log.h"
 
@@ -236,6 +238,12 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
     const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
     wire_ = WirePacing(wireBaud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
     nextFrameAt_ = now;
+    if (result == LedResult::kOk) {
+        for (const std::string& line :
+             AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud)) {
+            CLog::Instance().Print("%s\n", line.c_str());
+        }
+    }
     Notify();
 }
 
