@@ -1,5 +1,6 @@
 #include "ledout/AdapterCheck.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace AdapterCheck {
@@ -69,6 +70,39 @@ std::vector<std::string> OpenLines(const std::string& path, const std::string& d
             (t.periodOk ? "" : " bit period"));
     }
     return lines;
+}
+
+std::string DialogText(const std::string& driver, int baud, std::size_t leds) {
+    if (baud <= 0) return "A baud rate of 0 or less is not valid.";
+    const Ws2812Timing t = TimingAt(baud);
+    char text[512];
+    const double frameMs = t.ledUs * static_cast<double>(leds) / 1000;
+    std::snprintf(text, sizeof text,
+                  "WS2812 timing at %d bps: 0 bit high %.2f \u00b5s, 1 bit high %.2f \u00b5s, "
+                  "bit %.2f \u00b5s, %.1f \u00b5s an LED; %zu LEDs take %.2f ms, at most %.0f "
+                  "frames a second.",
+                  baud, t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs, leds, frameMs,
+                  frameMs > 0 ? std::floor(1000 / frameMs) : 0.0);
+    std::string result = text;
+    if (!t.zeroHighOk || !t.oneHighOk || !t.periodOk) {
+        result += std::string(
+                      "\nOutside the strip's window (0 bit high 0.25-0.55 \u00b5s, 1 bit "
+                      "high 0.65-0.95 \u00b5s, bit 1.25 \u00b5s \u00b1 0.6 \u00b5s):") +
+                  (t.zeroHighOk ? "" : " 0 bit high") + (t.oneHighOk ? "" : " 1 bit high") +
+                  (t.periodOk ? "" : " bit period") + ".";
+    }
+    if (!driver.empty()) {
+        const DriverLimit limit = LimitOf(driver);
+        if (limit.maxBaud == 0) {
+            result += "\nAdapter driver " + driver + ": its highest rate is not known here.";
+        } else {
+            result += "\nAdapter driver " + driver + ": " + limit.chips + ".";
+            if (baud > limit.maxBaud) {
+                result += " " + std::to_string(baud) + " bps is above what these chips can do.";
+            }
+        }
+    }
+    return result;
 }
 
 }  // namespace AdapterCheck

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ Ws2812Timing TimingAt(int baud);
 // rate is above it, and the WS2812 timing. Nothing when the driver is unknown (no sysfs entry,
 // as for a pseudo-terminal).
 std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud);
+
+// What the settings dialog shows under the rate, a few lines: the timing against the strip's
+// window, the frame time and the most frames a second at `leds` LEDs, and the driver's limit
+// when the driver is known.
+std::string DialogText(const std::string& driver, int baud, std::size_t leds);
 
 }  // namespace AdapterCheck

@@ -72,4 +72,22 @@ TEST(AdapterCheckTest, OpenLinesNameTheDriverWarnAboveItsLimitAndGiveTheTiming) 
         << "nothing for a port without a driver";
 }
 
+// The settings dialog's text: the timing against the window, frames at the LED count and the
+// driver's limit when a driver is known.
+TEST(AdapterCheckTest, DialogTextForARateAnLedCountAndADriver) {
+    EXPECT_EQ(AdapterCheck::DialogText("", 3000000, 300),
+              "WS2812 timing at 3000000 bps: 0 bit high 0.33 \u00b5s, 1 bit high 0.67 \u00b5s, "
+              "bit 1.00 \u00b5s, 24.0 \u00b5s an LED; 300 LEDs take 7.20 ms, at most 138 frames a "
+              "second.");
+    const std::string slow = AdapterCheck::DialogText("cdc_acm", 1000000, 0);
+    EXPECT_NE(slow.find("0 LEDs take 0.00 ms, at most 0 frames a second."), std::string::npos)
+        << slow;
+    EXPECT_NE(slow.find(": 0 bit high 1 bit high bit period."), std::string::npos) << slow;
+    EXPECT_NE(slow.find("\nAdapter driver cdc_acm: its highest rate is not known here."),
+              std::string::npos)
+        << slow;
+    EXPECT_EQ(AdapterCheck::DialogText("ftdi_sio", -5, 300),
+              "A baud rate of 0 or less is not valid.");
+}
+
 }  // namespace
