@@ -215,7 +215,19 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
     DoClose();
     ComPort::OpenReport report;
     const LedResult result = port_.Open(path, baud, &report);
-    const Clock::time_point now = Clock::now();
+    // The wire runs at the device's rate, whatever was asked for.
+    const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
+    // Logged before the open is reported finished, so that its lines come first.
+    if (result == LedResult::kOk) {
+        for (const std::string& line :
+             AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud)) {
+            CLog::Instance().Print("%s\n", line.c_str());
+        }
+    }
+    baud_ = baud;
+    wire_ = WirePacing(wireBaud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
+    nextFrameAt_ = Clock::now();
+    // Nothing between the state a caller waits for and the news of it.
     {
         std::lock_guard lock(mutex_);
         state_.opening = std::any_of(requests_.begin(), requests_.end(), [](const Request& r) {
@@ -232,17 +244,6 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
             state_.lastWriteFailed = false;  // a new device, nothing written to it yet
         }
         frameEnds_.clear();
-    }
-    baud_ = baud;
-    // The wire runs at the device's rate, whatever was asked for.
-    const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
-    wire_ = WirePacing(wireBaud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
-    nextFrameAt_ = now;
-    if (result == LedResult::kOk) {
-        for (const std::string& line :
-             AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud)) {
-            CLog::Instance().Print("%s\n", line.c_str());
-        }
     }
     Notify();
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,6 +185,14 @@ TEST(ProgramStalledAdapterTest, SigtermEndsPromptlyWithTheSettingsSaved) {
     settings.frmMain.activeTabIndex = 1;
     ASSERT_NO_FATAL_FAILURE(program.Start(settings));
     ASSERT_NO_FATAL_FAILURE(program.WaitForLog("Application started\n"));
+    // The port opens on the output thread, which may finish after the start-up; the program
+    // holds the device's lock once it has (and has emptied the device's queues).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (flock(device, LOCK_EX | LOCK_NB) == 0) {
+        flock(device, LOCK_UN);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(program.Log().find("COM port open failed"), std::string::npos) << program.Log();
 
     // Fill what the pseudo-terminal holds; nobody reads the other end. The kernel moves bytes
