@@ -16,7 +16,7 @@
 
 #include "audio/WasapiLoopbackCapture.h"
 #include "audio/linux/PulseCaptureSession.h"
-#include "support/LogLines.h"
+#include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start a PulseAudio server: %s\n", error.c_str());
         return 1;
     }
-    LogLines log;
+    LogCapture log;
     WasapiLoopbackCapture engine(CreatePulseCaptureSession);
     engine.Start("", false);
     if (!log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {

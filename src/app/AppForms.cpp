@@ -28,7 +28,7 @@ AppForms::~AppForms() {
 
 std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options) {
     auto forms = std::make_unique<AppForms>();
-    forms->frmMain = std::make_unique<TfrmMain>(forms->serialPort, audio, options);
+    forms->frmMain = std::make_unique<TfrmMain>(forms->output, audio, options);
     forms->frmSettings = std::make_unique<TfrmSettings>(forms->frmMain.get());
     forms->frmAbout = std::make_unique<TfrmAbout>(forms->frmMain.get());
     forms->frmLog =

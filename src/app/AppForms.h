@@ -4,7 +4,7 @@
 
 #include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
-#include "ledout/SerialPort.h"
+#include "ledout/OutputEngine.h"
 
 class TfrmMain;
 class TfrmAbout;
@@ -25,8 +25,9 @@ struct AppForms {
     AppForms(const AppForms&) = delete;
     AppForms& operator=(const AppForms&) = delete;
 
-    // The strip's adapter; the main window opens and closes it, the pages write to it.
-    SerialPort serialPort;
+    // The strip's adapter; the main window opens and closes it, the pages hand it frames. Made
+    // first and gone last, so that every form that refers to it goes before it.
+    OutputEngine output;
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmSettings> frmSettings;
     std::unique_ptr<TfrmAbout> frmAbout;

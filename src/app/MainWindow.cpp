@@ -32,9 +32,8 @@
 #include "app/SettingsDialog.h"
 #include "app/TrayIcon.h"
 #include "ledout/ComPort.h"
+#include "ledout/OutputEngine.h"
 #include "ledout/PowerLimiter.h"
-#include "ledout/SerialPort.h"
-#include "ledout/Ws2812TurnOff.h"
 #include "log/Log.h"
 #include "settings/JsonFile.h"
 #include "settings/Paths.h"
@@ -46,6 +45,10 @@ namespace {
 
 constexpr int kSerialReinitIntervalMs = 2000;
 constexpr int kStartupDelayMs = 100;
+constexpr int kPortRateIntervalMs = 1000;
+// The black frame at exit may take this long to leave; a stalled adapter must not hold up
+// the end of the program.
+constexpr auto kTurnOffWait = std::chrono::milliseconds(300);
 
 ScreenSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -57,12 +60,30 @@ QString Format(const char* format, const std::string& name) {
     return QString::asprintf(format, name.c_str());
 }
 
+// "ttyUSB0 opened, 2000000 bps, 92 fps": the rate asked for, the one the device reports when it
+// differs, and the frames that left the wire over the last moments while frames flow.
+QString PortOpenedText(const std::string& name, const OutputState& state) {
+    QString text =
+        QString::asprintf("%s opened, %u bps", name.c_str(), static_cast<unsigned>(state.baud));
+    if (state.deviceBaud > 0 && state.deviceBaud != state.baud) {
+        text += QString::asprintf(" (device runs at %d bps)", state.deviceBaud);
+    }
+    if (state.wireFps > 0) text += QString::asprintf(", %.0f fps", state.wireFps);
+    return text;
+}
+
+QString PortFailedText(const std::string& name, const OutputState& state) {
+    QString text = Format("Failed to open %s", name);
+    if (!state.openFailure.empty()) text += ": " + QString::fromStdString(state.openFailure);
+    return text;
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(SerialPort& port, AudioBackend audio, const StartOptions& options,
+TfrmMain::TfrmMain(OutputEngine& output, AudioBackend audio, const StartOptions& options,
                    QWidget* parent)
     : QMainWindow(parent),
-      serialPort(port),
+      output(output),
       audio(audio),
       settingsFile(SettingsFileFor(options)),
       portForThisRun(options.port) {
@@ -142,8 +163,16 @@ void TfrmMain::CreateComponents() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    pageHost = std::make_unique<PageHost>(pages, statusBar(), serialPort, audio);
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), output, audio);
     pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) { ShowPowerNotice(notice); };
+    pageHost->onOutputChanged = [this] { OutputChanged(); };
+    shownOpenAttempts = output.State().openAttempts;
+
+    tmrPortRate = new QTimer(this);
+    tmrPortRate->setObjectName("tmrPortRate");
+    tmrPortRate->setInterval(kPortRateIntervalMs);
+    connect(tmrPortRate, &QTimer::timeout, this, &TfrmMain::RefreshPortRate);
+    tmrPortRate->start();
 
     tmrSerialReinit = new QTimer(this);
     tmrSerialReinit->setObjectName("tmrSerialReinit");
@@ -416,13 +445,29 @@ void TfrmMain::ReportSaveFailure(const std::string& failure) {
 void TfrmMain::OpenSerialPort() {
     serialOpenAttempted = true;
     const Settings::SerialPort& port = appSettings.serialPort;
-    if (serialPort.Open(ComPort::DevicePath(port.name), port.baud) == LedResult::kOk) {
-        ShowSerialPortState(QString::asprintf("%s opened, %u bps", port.name.c_str(),
-                                              static_cast<unsigned>(port.baud)),
-                            false);
+    OutputEngine::Pacing pacing;
+    pacing.latchGap = std::chrono::microseconds(appSettings.ws2812.latchGapUs);
+    output.SetPacing(pacing);
+    output.Open(ComPort::DevicePath(port.name), port.baud);
+}
+
+void TfrmMain::OutputChanged() {
+    const OutputState state = output.State();
+    if (state.openAttempts == shownOpenAttempts) return;
+    shownOpenAttempts = state.openAttempts;
+    const std::string& name = appSettings.serialPort.name;
+    if (state.lastOpen == LedResult::kOk) {
+        ShowSerialPortState(PortOpenedText(name, state), false);
     } else {
-        ShowSerialPortState(Format("Failed to open %s", port.name), true);
+        ShowSerialPortState(PortFailedText(name, state), true);
     }
+}
+
+void TfrmMain::RefreshPortRate() {
+    const OutputState state = output.State();
+    if (!state.open || serialPortStateFailed || powerNoticeShown) return;
+    const QString text = PortOpenedText(appSettings.serialPort.name, state);
+    if (text != serialPortStateText) ShowSerialPortState(text, false);
 }
 
 void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
@@ -435,10 +480,12 @@ void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
 void TfrmMain::ShowPowerNotice(const PowerLimitNotice& notice) {
     switch (notice.label) {
         case PowerLimitNotice::Label::kShow:
+            powerNoticeShown = true;
             lblSerialPortState->setText(QString::fromStdString(notice.text));
             lblSerialPortState->setPalette(normalLabelPalette);
             break;
         case PowerLimitNotice::Label::kRestore:
+            powerNoticeShown = false;
             ShowSerialPortState(serialPortStateText, serialPortStateFailed);
             break;
         case PowerLimitNotice::Label::kKeep:
@@ -447,9 +494,9 @@ void TfrmMain::ShowPowerNotice(const PowerLimitNotice& notice) {
 }
 
 void TfrmMain::tmrSerialReinitTimer() {
-    if (serialOpenAttempted && appSettings.serialPort.autoReinit && !serialPort.IsOpen()) {
-        OpenSerialPort();
-    }
+    if (!serialOpenAttempted || !appSettings.serialPort.autoReinit) return;
+    const OutputState state = output.State();
+    if (!state.open && !state.opening) OpenSerialPort();
 }
 
 std::vector<FormWS2812*> TfrmMain::Pages() const {
@@ -583,12 +630,14 @@ bool TfrmMain::FormCloseQuery(bool askOnSaveFailure) {
     emit closeSequenceStarted();
     CLog::Instance().Print("Application closing\n");
 
-    if (appSettings.ws2812.turnOffOnClose && serialPort.IsOpen()) {
+    // An open still under way is finished first; the engine takes requests in order.
+    const OutputState portState = output.State();
+    if (appSettings.ws2812.turnOffOnClose && (portState.open || portState.opening)) {
         const Settings::SerialPort& port = appSettings.serialPort;
-        Ws2812TurnOff(serialPort, appSettings.ws2812.ledCount, ComPort::DevicePath(port.name),
-                      port.baud);
+        output.TurnOffAndClose(appSettings.ws2812.ledCount, ComPort::DevicePath(port.name),
+                               port.baud, kTurnOffWait);
     }
-    serialPort.Close();
+    output.Close();
     // The program ends with the main window, even while it was hidden in the tray and other
     // windows (the log) are still open.
     QCoreApplication::quit();

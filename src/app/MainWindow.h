@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ class QTimer;
 class QWidget;
 class FormWS2812;
 class PageHost;
-class SerialPort;
+class OutputEngine;
 struct PowerLimitNotice;
 class TfrmAbout;
 class TfrmLog;
@@ -37,9 +38,10 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     // Loads the settings file and applies the window geometry and the logging settings. The
-    // window opens and closes `port`; its pages write to it and capture through `audio`.
+    // window opens and closes the port through `output`; its pages hand their frames to it and
+    // capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    TfrmMain(SerialPort& port, AudioBackend audio, const StartOptions& options = {},
+    TfrmMain(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
              QWidget* parent = nullptr);
     // Releases the process-wide log.
     ~TfrmMain() override;
@@ -49,7 +51,7 @@ public:
     // The dialogs and the log window, created after this window; any of them may be null.
     void AttachForms(TfrmSettings* settings, TfrmAbout* about, TfrmLog* log);
 
-    // Re-opens the configured port and shows the outcome in lblSerialPortState.
+    // Re-opens the configured port; the outcome shows in lblSerialPortState when it comes.
     void OpenSerialPort();
     // Points the log at its file (or none) and hands it the logging options.
     void ApplyLogSettings();
@@ -126,6 +128,10 @@ private:
     // Out of the minimized state, raised and active.
     void RestoreToFront();
     void ShowSerialPortState(const QString& text, bool failed);
+    // The output engine's news: the outcome of an open, a lost port.
+    void OutputChanged();
+    // The port label with the frames per second that currently leave the wire.
+    void RefreshPortRate();
     // The port label tells when the power limiter dims frames, and shows the port's state
     // again when it stops.
     void ShowPowerNotice(const PowerLimitNotice& notice);
@@ -136,6 +142,9 @@ private:
     std::vector<FormWS2812*> Pages() const;
 
     bool serialOpenAttempted = false;
+    // The open attempts whose outcome the label shows.
+    std::uint64_t shownOpenAttempts = 0;
+    bool powerNoticeShown = false;
     bool closeSequenceDone = false;
     // Set for the duration of a close the user asked for (see UserClose).
     bool userClosing = false;
@@ -159,6 +168,7 @@ private:
     QLabel* lblSerialPortState = nullptr;
     QTabWidget* pages = nullptr;
     QTimer* tmrSerialReinit = nullptr;
+    QTimer* tmrPortRate = nullptr;
     QTimer* tmrStartup = nullptr;
     QTimer* tmrSettingsSave = nullptr;
     QPointer<QMessageBox> msgSettingsNotSaved;
@@ -176,7 +186,7 @@ private:
     QString serialPortStateText = "Serial port not opened";
     bool serialPortStateFailed = false;
 
-    SerialPort& serialPort;
+    OutputEngine& output;
     AudioBackend audio;
     const std::string settingsFile;
     // A port given for this run only, and the stored name that is saved in its place.

@@ -21,6 +21,8 @@
 #include "app/PowerSettings.h"
 #include "app/SpectrumAnalyzerConfFrame.h"
 #include "common/StrToIntDef.h"
+#include "ledout/AdapterCheck.h"
+#include "ledout/ComPort.h"
 #include "ledout/PortList.h"
 #include "log/Log.h"
 #include "shell/NamedWidget.h"
@@ -154,6 +156,12 @@ QWidget* TfrmSettings::CreateSerialPortPage() {
     cbLedCount->setInsertPolicy(QComboBox::NoInsert);
     cbLedCount->addItems({"1", "2", "3", "4", "8", "16", "24", "32", "40", "48", "56", "64"});
 
+    lblWs2812Timing = MakeNamed<QLabel>("lblWs2812Timing", page);
+    lblWs2812Timing->setWordWrap(true);
+    connect(edSerialPortBaudrate, &QLineEdit::textChanged, this, &TfrmSettings::ShowWs2812Timing);
+    connect(cbLedCount, &QComboBox::currentTextChanged, this, &TfrmSettings::ShowWs2812Timing);
+    connect(cbSerialPorts, &QComboBox::currentTextChanged, this, &TfrmSettings::ShowWs2812Timing);
+
     chbTurnOffOnClose = MakeNamed<QCheckBox>("chbTurnOffOnClose", page,
                                              "Turn off LEDs when the application closes");
 
@@ -173,6 +181,7 @@ QWidget* TfrmSettings::CreateSerialPortPage() {
     grid->addWidget(edSerialPortBaudrate, row++, 1);
     grid->addWidget(lblLedCount, row, 0);
     grid->addWidget(cbLedCount, row++, 1);
+    grid->addWidget(lblWs2812Timing, row++, 0, 1, 3);
     grid->addWidget(chbTurnOffOnClose, row++, 0, 1, 3);
     grid->addWidget(CreatePowerGroup(page), row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
@@ -224,6 +233,16 @@ PowerBudget TfrmSettings::TypedPowerBudget() const {
     budget.idleMilliampsPerLed =
         TypedInRange(edIdleMilliampsPerLed, kIdleMilliampsPerLed, stored.idleMilliampsPerLed);
     return budget;
+}
+
+void TfrmSettings::ShowWs2812Timing() {
+    const int baud = StrToIntDef(edSerialPortBaudrate->text().toStdString(), 0);
+    const int leds = StrToIntDef(cbLedCount->currentText().toStdString(), 0);
+    // A few small sysfs reads, as the port list makes.
+    const std::string driver =
+        ComPort::DriverOfPort(ComPort::DevicePath(cbSerialPorts->currentText().toStdString()));
+    lblWs2812Timing->setText(QString::fromStdString(
+        AdapterCheck::DialogText(driver, baud, static_cast<std::size_t>(leds < 0 ? 0 : leds))));
 }
 
 void TfrmSettings::ShowPowerEstimate() {
@@ -278,6 +297,7 @@ void TfrmSettings::FormShow() {
     edMilliampsPerChannel->setText(QString::number(working.ws2812.milliampsPerChannel));
     edIdleMilliampsPerLed->setText(QString::number(working.ws2812.idleMilliampsPerLed));
     ShowPowerEstimate();
+    ShowWs2812Timing();
 }
 
 void TfrmSettings::CheckAutostartRegistration() {

@@ -65,6 +65,8 @@ private:
     QGroupBox* CreatePowerGroup(QWidget* page);
     // The estimate of the last frame under the budget the power fields hold now.
     void ShowPowerEstimate();
+    // The WS2812 timing of the typed rate and LED count, and what the chosen port's driver can do.
+    void ShowWs2812Timing();
     PowerBudget TypedPowerBudget() const;
     void CheckAutostartRegistration();
     void FillSerialPortList();
@@ -89,6 +91,7 @@ private:
     QComboBox* cbSerialPorts = nullptr;
     QLabel* lblSerialPortBaudrate = nullptr;
     QLineEdit* edSerialPortBaudrate = nullptr;
+    QLabel* lblWs2812Timing = nullptr;
     QLabel* lblLedCount = nullptr;
     QComboBox* cbLedCount = nullptr;
     QCheckBox* chbTurnOffOnClose = nullptr;

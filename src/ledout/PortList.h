@@ -24,6 +24,10 @@ struct S_COM_PORT {
 // (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10). Logs nothing.
 PortListResult EnumeratePorts();
 
+// The kernel driver behind the serial port at `path` (a device node or a link to one), for
+// example "ftdi_sio"; empty when sysfs knows none, as for a pseudo-terminal.
+std::string DriverOfPort(const std::string& path);
+
 // The sysfs mount the enumeration reads, "/sys" unless changed (tests point it at a fake tree
 // holding class/tty and the device folders it links to).
 void SetSysfsRoot(const std::string& root);

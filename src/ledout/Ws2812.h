@@ -7,8 +7,6 @@
 #include "common/Ws2812Color.h"
 #include "ledout/LedResult.h"
 
-class SerialPort;
-
 // UART byte for each group of three colour bits (the first-sent bit is the group's high bit).
 // With 7N1 and the adapter's inverted TX, each byte becomes three WS2812 bits on the wire.
 extern const std::uint8_t ws2812BitTable[8];
@@ -18,7 +16,3 @@ inline constexpr std::size_t kWs2812MaxLeds = 5000;
 
 // Encodes one LED into 8 UART bytes, in the strip's order green, red, blue.
 void Ws2812EncodeLed(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t* out);
-
-// Writes a frame to `port` in one write. kOk = written, or nothing to write; kNotWritten =
-// port closed, too many LEDs, or the write failed, which closes the port.
-LedResult Ws2812Write(SerialPort& port, const std::vector<Ws2812Color>& frame);

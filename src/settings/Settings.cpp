@@ -20,6 +20,8 @@ constexpr unsigned kSupplyMilliampsMax = 100000;
 constexpr unsigned kMilliampsPerChannelMin = 1;
 constexpr unsigned kMilliampsPerChannelMax = 60;
 constexpr unsigned kIdleMilliampsPerLedMax = 10;
+constexpr unsigned kLatchGapUsMin = 50;
+constexpr unsigned kLatchGapUsMax = 5000;
 
 void ReadFrmMain(const Json::Value& group, Settings::FrmMain& frmMain) {
     int maxWidth = INT_MAX;
@@ -85,6 +87,7 @@ void ReadWs2812(const Json::Value& group, Settings::WS2812& ws2812) {
                         kMilliampsPerChannelMin, kMilliampsPerChannelMax);
     ReadJsonUIntInRange(group, "idleMilliampsPerLed", ws2812.idleMilliampsPerLed, 0,
                         kIdleMilliampsPerLedMax);
+    ReadJsonUIntInRange(group, "latchGapUs", ws2812.latchGapUs, kLatchGapUsMin, kLatchGapUsMax);
 }
 
 bool PowerKeysAtDefaults(const Settings::WS2812& ws2812) {
@@ -143,6 +146,8 @@ Json::Value Ws2812ToJson(const Settings::WS2812& ws2812) {
         group["milliampsPerChannel"] = ws2812.milliampsPerChannel;
         group["idleMilliampsPerLed"] = ws2812.idleMilliampsPerLed;
     }
+    // Likewise the latch gap, which only a user with an unusual strip changes.
+    if (ws2812.latchGapUs != Settings::WS2812{}.latchGapUs) group["latchGapUs"] = ws2812.latchGapUs;
     return group;
 }
 

@@ -115,6 +115,8 @@ struct Settings {
         unsigned supplyMilliamps = 2000;    // 100..100000
         unsigned milliampsPerChannel = 20;  // 1..60, one channel at full brightness
         unsigned idleMilliampsPerLed = 1;   // 0..10
+        // The idle line between frames that makes the strip show a frame.
+        unsigned latchGapUs = 300;  // 50..5000
     };
 
     FrmMain frmMain;

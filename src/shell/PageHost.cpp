@@ -2,11 +2,43 @@
 
 #include <utility>
 
+#include "ledout/OutputEngine.h"
+#include "shell/WriteStatus.h"
+
+#include <QMetaObject>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 
-PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, SerialPort& port, AudioBackend audio)
-    : tabManager(pages), statusBar(statusBar), port(port), audio(audio) {}
+PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output,
+                   AudioBackend audio)
+    : tabManager(pages), statusBar(statusBar), output(output), audio(audio) {
+    shownWriteFailures = output.State().writeFailures;
+    // The engine calls from its own thread; the news is handled on this one, and dropped when
+    // the status bar has gone.
+    QPointer<QStatusBar> context(statusBar);
+    output.SetOnChange([this, context] {
+        QMetaObject::invokeMethod(
+            context.data(),
+            [this, context] {
+                if (context != nullptr) OutputChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+PageHost::~PageHost() {
+    output.SetOnChange(nullptr);
+}
+
+void PageHost::OutputChanged() {
+    const std::uint64_t failures = output.State().writeFailures;
+    if (failures != shownWriteFailures) {
+        shownWriteFailures = failures;
+        SetStatusText(kWriteFailedText);
+    }
+    if (onOutputChanged) onOutputChanged();
+}
 
 void PageHost::SetStatusText(const std::string& text) {
     if (text.empty()) {

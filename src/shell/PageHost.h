@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,15 +12,17 @@
 class QStatusBar;
 class QTabWidget;
 class QWidget;
-class SerialPort;
+class OutputEngine;
 
 // What a page gets from the window that hosts it: a tab to dock into, the status bar for its
-// outcome texts, whether it is on screen, the serial port it writes frames to with the power
-// limiter in front of it, and the sound service it captures from. The main window makes one and
-// hands it to every page.
+// outcome texts, whether it is on screen, the LED output engine it hands frames to with the
+// power limiter in front of it, and the sound service it captures from. The main window makes
+// one and hands it to every page.
 class PageHost {
 public:
-    PageHost(QTabWidget* pages, QStatusBar* statusBar, SerialPort& port, AudioBackend audio);
+    PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output, AudioBackend audio);
+    // Stops the engine's news before the status bar goes.
+    ~PageHost();
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
@@ -32,7 +35,12 @@ public:
     // tab. Pages ask this before painting a preview nobody can see.
     bool IsPageVisible(const QWidget* page) const;
 
-    SerialPort& Port() { return port; }
+    OutputEngine& Output() { return output; }
+
+    // Called on this (the GUI) thread after the output engine changed (an open finished, the
+    // port was lost); a failed write has already been shown in the status bar. The window that
+    // shows the port's state sets it.
+    std::function<void()> onOutputChanged;
     const AudioBackend& Audio() const { return audio; }
 
     PowerLimiter& Power() { return powerLimiter; }
@@ -49,7 +57,11 @@ public:
 private:
     TabManager tabManager;
     QStatusBar* statusBar;
-    SerialPort& port;
+    // Runs on the GUI thread: shows a write that failed since the last look.
+    void OutputChanged();
+
+    OutputEngine& output;
+    std::uint64_t shownWriteFailures = 0;
     AudioBackend audio;
     PowerLimiter powerLimiter;
     std::function<void()> settingsChanged;

@@ -11,6 +11,7 @@ inline constexpr char kWriteFailedText[] = "WS2812 write failed";
 // Reports a closed port and returns false, or returns true when the host's port is open.
 bool CheckPortOpenForWrite(PageHost& host);
 
-// Writes `frame`, held within the supply's budget, to the host's port and reports the result: the
-// failure text, or an empty status bar on success.
+// Hands `frame`, held within the supply's budget, to the host's output engine and reports the
+// result: the failure text (the port refused the frame, or the last finished write failed), or
+// an empty status bar.
 void WriteFrameAndReport(PageHost& host, const Ws2812Frame& frame);

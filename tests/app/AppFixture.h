@@ -15,11 +15,12 @@
 #include "app/AppForms.h"
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
-#include "ledout/SerialPort.h"
+#include "ledout/OutputEngine.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 #include "support/LogCapture.h"
+#include "support/QtEvents.h"
 #include "support/TempDir.h"
 
 // Starts the program's forms the way the entry does, against a settings file of the test's
@@ -70,12 +71,19 @@ protected:
         for (const char* name : {"tmrStartup", "tmrSerialReinit"}) Find<QTimer>(name)->stop();
     }
 
-    // Start, show, and the start-up tick.
+    // Start, show, and the start-up tick, with the port's outcome shown.
     void StartAndTick() {
         Start();
         Main().show();
         QApplication::processEvents();
         Main().tmrStartupTimer();
+        SettlePort();
+    }
+
+    // The re-open timer's tick, with its outcome shown.
+    void ReinitTick() {
+        Main().tmrSerialReinitTimer();
+        SettlePort();
     }
 
     void Stop() {
@@ -84,7 +92,13 @@ protected:
     }
 
     TfrmMain& Main() { return *forms->frmMain; }
-    SerialPort& Port() { return forms->serialPort; }
+    OutputEngine& Port() { return forms->output; }
+    // Waits until the port's engine has finished every open asked for and the window has
+    // taken in the news.
+    void SettlePort() {
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Port().State().opening; }));
+        QApplication::processEvents();
+    }
     TabManager& Tabs() { return forms->frmMain->Host().Tabs(); }
 
     template <typename T>

@@ -50,6 +50,8 @@ TEST(ProgramPortTest, PathThatIsNotASerialPortIsRefusedAndLeftAsItWas) {
         ProgramRun run;
         ASSERT_NO_FATAL_FAILURE(run.Start(TurnOffAtExit(path)));
         ASSERT_NO_FATAL_FAILURE(run.WaitForLog("Application started\n"));
+        // The port opens on the output thread, which may finish after the start-up.
+        ASSERT_NO_FATAL_FAILURE(run.WaitForLog(path + " is not a serial port\n"));
         EXPECT_NE(run.Log().find("COM port open failed\n"), std::string::npos);
         EXPECT_NE(run.Log().find(path + " is not a serial port\n"), std::string::npos);
 

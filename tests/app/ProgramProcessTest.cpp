@@ -1,17 +1,22 @@
 // Runs the built program as a user would and ends it with a signal, as a logout or kill does.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -161,4 +166,68 @@ TEST(ProgramSecondSignalTest, SecondSignalWhileClosingIsIgnoredAndTheExitStaysCl
     ASSERT_EQ(stored.Read(program.settingsFile), 0);
     EXPECT_EQ(stored.frmMain.activeTabIndex, 1);
     EXPECT_EQ(program.Log().find("UART write failed"), std::string::npos) << program.Log();
+}
+
+// An adapter that takes no more bytes (a pseudo-terminal nobody reads, filled to the brim
+// through the test's own descriptor) with 300 LEDs: SIGTERM still ends the program promptly
+// with status 0 and the settings saved. The black frame cannot leave; it is given up after its
+// bounded wait and the queued bytes are thrown away, so the close does not wait on the kernel.
+TEST(ProgramStalledAdapterTest, SigtermEndsPromptlyWithTheSettingsSaved) {
+    ProgramRun program;
+    PtyPair adapter;
+    const int device =
+        open(adapter.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(device, 0);
+    Settings settings;
+    settings.serialPort.name = adapter.SlavePath();
+    settings.ws2812.ledCount = 300;
+    settings.ws2812.turnOffOnClose = true;
+    settings.frmMain.activeTabIndex = 1;
+    ASSERT_NO_FATAL_FAILURE(program.Start(settings));
+    ASSERT_NO_FATAL_FAILURE(program.WaitForLog("Application started\n"));
+    // The port opens on the output thread, which may finish after the start-up; the program
+    // holds the device's lock once it has (and has emptied the device's queues).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (flock(device, LOCK_EX | LOCK_NB) == 0) {
+        flock(device, LOCK_UN);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(program.Log().find("COM port open failed"), std::string::npos) << program.Log();
+
+    // Fill what the pseudo-terminal holds; nobody reads the other end. The kernel moves bytes
+    // on to the reader's side in steps, so room can appear once more after a full write: full
+    // means no room for a while.
+    const std::vector<char> block(4096, 0x5b);
+    std::size_t filled = 0;
+    pollfd room{device, POLLOUT, 0};
+    do {
+        ssize_t n = 0;
+        while ((n = write(device, block.data(), block.size())) > 0) {
+            filled += static_cast<std::size_t>(n);
+        }
+        ASSERT_EQ(errno, EAGAIN);
+    } while (poll(&room, 1, 300) > 0);
+    ASSERT_GT(filled, 0u);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(program.EndWith(SIGTERM));
+    const auto exitTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    close(device);
+    // The bound is generous for a loaded machine; the old per-byte write bound took minutes.
+    EXPECT_LT(exitTime, std::chrono::seconds(5)) << program.Log();
+    RecordProperty("exit_ms", static_cast<int>(exitTime.count()));
+    std::printf("stalled adapter, 300 LEDs: SIGTERM to exit %lld ms\n",
+                static_cast<long long>(exitTime.count()));
+
+    EXPECT_TRUE(FileExists(program.settingsFile + ".bak"));
+    Settings stored;
+    ASSERT_EQ(stored.Read(program.settingsFile), 0);
+    EXPECT_EQ(stored.frmMain.activeTabIndex, 1);
+    EXPECT_EQ(stored.ws2812.ledCount, 300u);
+    EXPECT_NE(program.Log().find("Application closing\n"), std::string::npos);
+    EXPECT_NE(program.Log().find("WS2812: The black frame did not leave in time, discarding it\n"),
+              std::string::npos)
+        << program.Log();
 }

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "ledout/Ws2812.h"
 #include "support/PtyPair.h"
 #include "support/QtEvents.h"
 #include "support/Ws2812LineDecoder.h"
@@ -44,15 +43,17 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
     // Pulled out: the device hangs up and its node goes away.
     adapter->CloseMaster();
     PointLink(link, temp / "gone");
-    EXPECT_EQ(Ws2812Write(Port(), kFrame), LedResult::kNotWritten);
-    EXPECT_FALSE(Port().IsOpen());
+    EXPECT_EQ(Port().Submit(kFrame), LedResult::kOk) << "handed over; the write fails later";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Port().IsOpen(); }));
+    SettlePort();
     EXPECT_EQ(LogCount("WS2812: UART write failed, closing port\n"), 1);
     EXPECT_EQ(PortLabel()->text(), openedText);  // the label keeps its last text
 
-    Main().tmrSerialReinitTimer();
-    Main().tmrSerialReinitTimer();
+    ReinitTick();
+    ReinitTick();
     EXPECT_EQ(LogCount("COM port open failed\n"), 2);
-    EXPECT_EQ(PortLabel()->text(), "Failed to open " + QString::fromStdString(link));
+    EXPECT_EQ(PortLabel()->text(), "Failed to open " + QString::fromStdString(link) +
+                                       ": missing: no such device (is the adapter plugged in?)");
     EXPECT_TRUE(IsRed(PortLabel()));
 
     // The real timer does the same on its own.
@@ -64,11 +65,11 @@ TEST_F(AppTest, PortComesBackAfterTheAdapterIsPluggedIn) {
     // Plugged back in.
     adapter = std::make_unique<PtyPair>();
     PointLink(link, adapter->SlavePath());
-    Main().tmrSerialReinitTimer();
+    ReinitTick();
     ASSERT_TRUE(Port().IsOpen());
     EXPECT_EQ(PortLabel()->text(), openedText);
     EXPECT_TRUE(HasNormalColour(PortLabel()));
-    EXPECT_EQ(Ws2812Write(Port(), kFrame), LedResult::kOk);
+    EXPECT_EQ(Port().Submit(kFrame), LedResult::kOk);
     const Ws2812DecodeResult received = DecodeWs2812Line(adapter->Read(kFrame.size() * 8));
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, kFrame);
@@ -100,7 +101,7 @@ TEST_P(SerialReinitRuleTest, TimerReopensALostPort) {
     EXPECT_EQ(Port().IsOpen(), c.openAtStartup);
     Port().Close();  // lost, as after a failed write
 
-    Main().tmrSerialReinitTimer();
+    ReinitTick();
     EXPECT_EQ(Port().IsOpen(), c.expectReopened);
     if (!c.openAtStartup) {
         EXPECT_EQ(PortLabel()->text(), "Serial port not opened");

@@ -73,15 +73,17 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
     EXPECT_EQ(portButton->text().toStdString(), second.SlavePath() + " (re)open");
 
     portButton->click();
+    SettlePort();
     ASSERT_TRUE(Port().IsOpen());
-    const ComPort::Handle opened = Port().NativeHandle();
+    const std::uint64_t opened = Port().State().openCount;
 
     // Only the LED count changed: the port stays as it is, every page gets the new count.
     AnswerDialog(
         forms->frmSettings.get(), [](TfrmSettings& dialog) { SetLedCount(dialog, "12"); },
         "btnApply");
     Main().actShowSettingsExecute();
-    EXPECT_EQ(Port().NativeHandle(), opened);
+    SettlePort();
+    EXPECT_EQ(Port().State().openCount, opened);
     EXPECT_EQ(appSettings.ws2812.ledCount, 12u);
     EXPECT_EQ(appSettings.ws2812.manualControl.size(), 12u);
     EXPECT_EQ(PageLedCounts(Tabs()), std::vector<std::uint32_t>(PageLedCounts(Tabs()).size(), 12u));
@@ -99,6 +101,7 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
         forms->frmSettings.get(),
         [&](TfrmSettings& dialog) { SetPortName(dialog, "/nonexistent/ttyUSB9"); }, "btnApply");
     Main().actShowSettingsExecute();
+    SettlePort();
     EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(LogCount("COM port open failed\n"), 1);
 }

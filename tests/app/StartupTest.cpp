@@ -57,11 +57,13 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
 
     window.show();
     window.tmrStartupTimer();
+    SettlePort();
     EXPECT_FALSE(startup->isActive());
     EXPECT_EQ(Pages()->currentIndex(), 0);
     EXPECT_TRUE(window.SerialOpenAttempted());  // serialPort.openAtStartup is on by default
     if (!PathExists("/dev/ttyUSB0")) {
-        EXPECT_EQ(PortLabel()->text(), "Failed to open ttyUSB0");
+        EXPECT_EQ(PortLabel()->text(),
+                  "Failed to open ttyUSB0: missing: no such device (is the adapter plugged in?)");
         EXPECT_TRUE(IsRed(PortLabel()));
         EXPECT_EQ(LogCount("COM port open failed\n"), 1);
     }
@@ -231,13 +233,16 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         EXPECT_FALSE(Port().IsOpen());
         // The button is the user's way to open it.
         Find<QPushButton>("btnSerialOpen")->click();
+        SettlePort();
     }
     EXPECT_EQ(Port().IsOpen(), c.expectOpen);
     if (c.expectOpen) {
         EXPECT_EQ(PortLabel()->text(), name + " opened, 115200 bps");
         EXPECT_TRUE(HasNormalColour(PortLabel()));
     } else {
-        EXPECT_EQ(PortLabel()->text(), "Failed to open " + name);
+        // The reason follows the name.
+        EXPECT_TRUE(PortLabel()->text().startsWith("Failed to open " + name + ": "))
+            << PortLabel()->text().toStdString();
         EXPECT_TRUE(IsRed(PortLabel()));
         EXPECT_EQ(LogCount("COM port open failed\n"), 1);
     }
@@ -245,6 +250,7 @@ TEST_P(StartupPortTest, LabelShowsTheOutcome) {
         c.name == PortCase::kRegularFile) {
         EXPECT_EQ(
             LogCount(ComPort::DevicePath(settings.serialPort.name) + " is not a serial port\n"), 1);
+        EXPECT_EQ(PortLabel()->text(), "Failed to open " + name + ": not a serial port");
     }
     if (c.name == PortCase::kRegularFile) {
         Main().close();  // turns the strip off, if there were a port
@@ -275,6 +281,7 @@ TEST_F(AppTest, LabelTurnsBackToNormalColourWhenAFailedPortOpens) {
     PtyPair pty;
     ASSERT_EQ(symlink(pty.SlavePath().c_str(), (temp / "adapter").c_str()), 0);
     Find<QPushButton>("btnSerialOpen")->click();
+    SettlePort();
     EXPECT_TRUE(Port().IsOpen());
     EXPECT_TRUE(HasNormalColour(PortLabel()));
 }

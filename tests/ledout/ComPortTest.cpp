@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -9,11 +10,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TtySettingsProbe.h"
 #include "ledout/ComPort.h"
+#include "ledout/PortIo.h"
 #include "ledout/SerialPort.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
@@ -23,7 +27,10 @@
 namespace {
 
 constexpr int kBaud = 2000000;
-const std::vector<std::string> kOpenFailedLog = {"COM port open failed\n"};
+// The log of an open refused because the device is held (another open, in this process or any).
+std::vector<std::string> BusyLog(const std::string& path) {
+    return {"COM port open failed\n", path + ": busy: another program has it open\n"};
+}
 
 // Opens the device on a handle of its own and closes it again; true when that worked.
 bool CanOpenElsewhere(const std::string& path) {
@@ -108,27 +115,126 @@ TEST_P(ComPortBaudTest, OpenSetsAnyBaudRateRawWithoutFlowControl) {
 INSTANTIATE_TEST_SUITE_P(Rates, ComPortBaudTest,
                          ::testing::Values(9600, 115200, 2000000, 2500000, 1234567));
 
-TEST_F(ComPortTest, BaudRateOfZeroOrLessKeepsTheDevicesRate) {
-    for (int baud : {0, -2000000}) {
+// A rate of 0 or less is no rate: refused before the device is touched, which keeps its rate.
+TEST_F(ComPortTest, BaudRateOfZeroOrLessIsRefusedWithTheReason) {
+    for (int baud : {0, -100, -2000000}) {
+        SCOPED_TRACE(baud);
         ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 115200), LedResult::kOk);
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), baud), LedResult::kOk) << baud;
-        const std::optional<TtySettings> settings = ReadTtySettings(port_);
+        log_.Clear();
+        ComPort::OpenReport report;
+        EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), baud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(port_, ComPort::kInvalidHandle);
+        const std::string why =
+            "baud rate " + std::to_string(baud) + " is not valid, it must be above 0";
+        EXPECT_EQ(report.failure, why);
+        EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"COM port open failed\n",
+                                                          pty_.SlavePath() + ": " + why + "\n"}));
+        const int fd = open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::optional<TtySettings> settings = ReadTtySettings(fd);
+        close(fd);
         ASSERT_TRUE(settings.has_value());
-        EXPECT_EQ(settings->outputSpeed, 115200u) << baud;
-        EXPECT_FALSE(settings->canonical) << baud;
+        EXPECT_EQ(settings->outputSpeed, 115200u);
     }
 }
 
-TEST_F(ComPortTest, MissingDeviceFailsWithMinusTwoAndLogs) {
-    char dir[] = "/tmp/pixtrel-ledout-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string missing = std::string(dir) + "/ttyUSB0";
+// The device's rate is read back after the settings: a pseudo-terminal keeps any rate.
+TEST_F(ComPortTest, OpenReportsTheRateTheDeviceRunsAt) {
+    ComPort::OpenReport report;
+    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 1234567, &report), LedResult::kOk);
+    EXPECT_EQ(report.deviceBaud, 1234567);
+    EXPECT_EQ(report.failure, "");
+    EXPECT_TRUE(log_.Lines().empty()) << "no line about another rate";
+}
 
-    EXPECT_EQ(ComPort::Open(port_, missing, kBaud), LedResult::kOpenFailed);
+// The words for every errno an open of a device gives in practice; anything else is the
+// system's own text.
+TEST(ComPortOpenErrorText, SaysWhyAndWhatToDo) {
+    const std::string permission =
+        "permission denied: add the user to the dialout group (sudo usermod -aG dialout $USER), "
+        "then log out and in again";
+    const std::string busy = "busy: another program has it open";
+    const std::string missing = "missing: no such device (is the adapter plugged in?)";
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {EACCES, permission},
+        {EPERM, permission},
+        {EBUSY, busy},
+        {EWOULDBLOCK, busy},
+        {ENOENT, missing},
+        {ENODEV, missing},
+        {ENXIO, missing},
+        {ENOTDIR, missing},
+        {EIO, std::strerror(EIO)},
+        {EISDIR, std::strerror(EISDIR)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ComPort::OpenErrorText(c.error), c.text) << c.error;
+}
 
-    EXPECT_EQ(port_, ComPort::kInvalidHandle);
-    EXPECT_EQ(log_.Lines(), kOpenFailedLog);
-    rmdir(dir);
+struct FailedOpen {
+    const char* what;
+    std::string path;
+    std::string why;
+};
+
+// Opens that fail on real paths, each saying why after "COM port open failed".
+TEST_F(ComPortTest, FailedOpenSaysWhyInTheLogAndTheReport) {
+    TempDir temp;
+    WriteTextFile(temp / "file", "a regular file\n");
+    const std::string missing = "missing: no such device (is the adapter plugged in?)";
+    const FailedOpen cases[] = {
+        {"no such device", temp / "ttyUSB0", missing},
+        {"a folder on the way is a file", temp / "file/ttyUSB0", missing},
+    };
+    for (const FailedOpen& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.Clear();
+        ComPort::OpenReport report;
+        EXPECT_EQ(ComPort::Open(port_, c.path, kBaud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(port_, ComPort::kInvalidHandle);
+        EXPECT_EQ(report.failure, c.why);
+        EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"COM port open failed\n",
+                                                          c.path + ": " + c.why + "\n"}));
+    }
+}
+
+// A device the user may not open. Root opens anything whatever its mode, so the open is tried
+// in a child process that runs as an ordinary user (nobody) when the tests run as root.
+TEST_F(ComPortTest, DeviceTheUserMayNotOpenPointsToTheDialoutGroup) {
+    ASSERT_EQ(chmod(pty_.SlavePath().c_str(), 0), 0);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(result[0]);
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(2);
+        }
+        ComPort::Handle port = ComPort::kInvalidHandle;
+        ComPort::OpenReport report;
+        const LedResult opened = ComPort::Open(port, pty_.SlavePath(), kBaud, &report);
+        const std::string answer = (opened == LedResult::kOk ? "opened" : report.failure);
+        if (write(result[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+            _exit(3);
+        _exit(0);
+    }
+    close(result[1]);
+    std::string answer;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = read(result[0], chunk, sizeof chunk)) > 0) answer.append(chunk, got);
+    close(result[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not become an ordinary user";
+    EXPECT_EQ(answer, ComPort::OpenErrorText(EACCES));
+    EXPECT_NE(answer.find("dialout group"), std::string::npos);
 }
 
 // A slip in the port name must not feed LED bytes into whatever the name happens to point at.
@@ -159,10 +265,9 @@ TEST_F(ComPortTest, AnythingButATerminalDeviceIsRefusedAndLeftUntouched) {
         EXPECT_EQ(ComPort::Open(port_, path, kBaud), LedResult::kOpenFailed);
 
         EXPECT_EQ(port_, ComPort::kInvalidHandle);
-        const std::uint8_t byte = 0xDB;
-        EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
         const std::vector<std::string> expected =
-            path == folder ? kOpenFailedLog
+            path == folder ? std::vector<std::string>{"COM port open failed\n",
+                                                      path + ": " + std::strerror(EISDIR) + "\n"}
                            : std::vector<std::string>{"COM port open failed\n",
                                                       path + " is not a serial port\n"};
         EXPECT_EQ(log_.Lines(), expected);
@@ -189,10 +294,10 @@ TEST_F(ComPortTest, SecondOpenInThisProcessIsRefusedAndTheFirstKeepsWorking) {
     ComPort::Handle second = ComPort::kInvalidHandle;
     EXPECT_EQ(ComPort::Open(second, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(second, ComPort::kInvalidHandle);
-    EXPECT_EQ(log_.Lines(), kOpenFailedLog);
+    EXPECT_EQ(log_.Lines(), BusyLog(pty_.SlavePath()));
 
     const std::uint8_t byte = 0x5A;
-    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kOk);
+    EXPECT_EQ(ComPort::WriteSome(port_, &byte, 1).written, 1u);
     EXPECT_EQ(pty_.Read(1), std::vector<std::uint8_t>{byte});
 }
 
@@ -223,7 +328,7 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
     EXPECT_EQ(opened, 'y');
     EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
-    EXPECT_EQ(log_.Lines(), kOpenFailedLog);
+    EXPECT_EQ(log_.Lines(), BusyLog(pty_.SlavePath()));
 
     close(release[1]);  // the child ends and its descriptor with it
     int status = 0;
@@ -272,47 +377,25 @@ TEST_F(ComPortTest, CloseReleasesTheDeviceAndIsHarmlessWhenClosed) {
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
 }
 
-TEST_F(ComPortTest, WriteHandsEveryByteToTheDeviceUnchanged) {
+TEST_F(ComPortTest, WriteSomeHandsEveryByteToTheDeviceUnchanged) {
     ASSERT_NO_FATAL_FAILURE(MakeCooked(pty_.SlavePath()));
     ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     // Bytes a cooked tty would translate, swallow or act upon.
     const std::vector<std::uint8_t> bytes = {'\n', '\r', 0x03, 0x11, 0x13, 0x7F, 0x00, 0xFF, 0xDB};
 
-    EXPECT_EQ(ComPort::Write(port_, bytes.data(), bytes.size()), LedResult::kOk);
+    EXPECT_EQ(ComPort::WriteSome(port_, bytes.data(), bytes.size()).written, bytes.size());
 
     EXPECT_EQ(pty_.Read(bytes.size()), bytes);
     EXPECT_TRUE(pty_.ReadUntilQuiet().empty());
 }
 
-TEST_F(ComPortTest, WriteFailsWhenTheAdapterIsUnpluggedOrThePortClosed) {
+TEST_F(ComPortTest, WriteSomeFailsWhenTheAdapterIsUnpluggedOrThePortClosed) {
     ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     pty_.CloseMaster();
     const std::uint8_t byte = 0xDB;
 
-    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
-    EXPECT_EQ(ComPort::Write(ComPort::kInvalidHandle, &byte, 1), LedResult::kNotWritten);
-}
-
-// Nobody drains the device: the write gives up after its bound (1.5 s for one byte).
-TEST_F(ComPortTest, WriteFailsWhenTheDeviceAcceptsNothingWithinTheBound) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
-    // The kernel moves queued bytes on in the background, so the device counts as full only
-    // once it has stayed unwritable for a while.
-    const std::vector<std::uint8_t> filler(4096, 0xDB);
-    std::size_t queued = 0;
-    for (;;) {
-        ssize_t written;
-        while ((written = write(port_, filler.data(), filler.size())) > 0) {
-            queued += static_cast<std::size_t>(written);
-        }
-        ASSERT_EQ(errno, EAGAIN);
-        ASSERT_LT(queued, std::size_t{64} << 20) << "the device never filled up";
-        pollfd waitFor{port_, POLLOUT, 0};
-        if (poll(&waitFor, 1, 200) == 0) break;
-    }
-
-    const std::uint8_t byte = 0xDB;
-    EXPECT_EQ(ComPort::Write(port_, &byte, 1), LedResult::kNotWritten);
+    EXPECT_TRUE(ComPort::WriteSome(port_, &byte, 1).failed);
+    EXPECT_TRUE(ComPort::WriteSome(ComPort::kInvalidHandle, &byte, 1).failed);
 }
 
 }  // namespace

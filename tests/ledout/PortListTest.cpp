@@ -267,4 +267,28 @@ TEST(PortListRealSysfs, ListsOnlyNamesWithADeviceNode) {
     }
 }
 
+// The driver behind a port, found from its node (or a link to it) through the tty class entry.
+TEST_F(PortListTest, DriverOfPortFollowsLinksToTheTtyClassEntry) {
+    sysfs_.UsbSerial("ttyUSB0", "1-1", {{"idVendor", "0403"}, {"idProduct", "6001"}});
+    sysfs_.Driver(sysfs_.Root() / "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0",
+                  "usb-serial", "ftdi_sio");
+    sysfs_.Acm("ttyACM0", "1-2", {{"idVendor", "2341"}, {"idProduct", "0043"}});
+    sysfs_.Driver(sysfs_.Root() / "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0", "usb",
+                  "cdc_acm");
+    sysfs_.Virtual("ttyS9");
+
+    // Stand-ins for the device nodes; only their names count.
+    const fs::path dev = sysfs_.Root() / "dev";
+    fs::create_directories(dev / "serial/by-id");
+    for (const char* node : {"ttyUSB0", "ttyACM0", "ttyS9"}) std::ofstream(dev / node) << "";
+    fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-FTDI_FT232R-if00-port0");
+
+    EXPECT_EQ(ComPort::DriverOfPort((dev / "ttyUSB0").string()), "ftdi_sio");
+    EXPECT_EQ(ComPort::DriverOfPort((dev / "serial/by-id/usb-FTDI_FT232R-if00-port0").string()),
+              "ftdi_sio");
+    EXPECT_EQ(ComPort::DriverOfPort((dev / "ttyACM0").string()), "cdc_acm");
+    EXPECT_EQ(ComPort::DriverOfPort((dev / "ttyS9").string()), "") << "no device behind it";
+    EXPECT_EQ(ComPort::DriverOfPort((dev / "ttyUSB7").string()), "") << "no such node";
+}
+
 }  // namespace

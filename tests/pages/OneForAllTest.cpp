@@ -140,14 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
         WritePath{"TickNotPeriodic", true, false, Trigger::kTimerTick, false, {}}),
     [](const ::testing::TestParamInfo<WritePath>& info) { return info.param.name; });
 
+// Positions that come faster than the wire carries them replace each other, newest first: the
+// strip shows every position it can and always ends on the last one.
 TEST_F(OneForAllTest, EveryPositionChangeOfADraggedSliderSendsOneFrame) {
     OpenPort();
     page_->SetLedCount(2);
     for (int value = 1; value <= 4; ++value) green_->setValue(value);
-    for (int value = 1; value <= 4; ++value) {
-        EXPECT_EQ(Ws2812Frame(2, Ws2812Color{0, static_cast<std::uint8_t>(value), 0}),
-                  ReadFrame(2));
+    int shown = 0;
+    while (shown < 4) {
+        const Ws2812Frame frame = ReadFrame(2);
+        ASSERT_EQ(2u, frame.size());
+        EXPECT_GT(frame[0].g, shown) << "an older position after a newer one";
+        EXPECT_EQ(Ws2812Frame(2, Ws2812Color{0, frame[0].g, 0}), frame);
+        shown = frame[0].g;
     }
+    // The last frame counts once the engine has seen it leave the wire.
+    EXPECT_TRUE(ProcessEventsUntil([this] {
+        const OutputState state = Port().State();
+        return state.framesWritten + state.framesDropped == 4;
+    })) << "every position sent or replaced";
     // The keyboard moves the slider as well.
     QTest::keyClick(red_, Qt::Key_Right);
     EXPECT_EQ(Ws2812Frame(2, Ws2812Color{1, 4, 0}), ReadFrame(2));

@@ -17,7 +17,7 @@
 
 #include "audio/AudioBackend.h"
 #include "ledout/LedResult.h"
-#include "ledout/SerialPort.h"
+#include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
@@ -41,7 +41,6 @@ protected:
     }
 
     void TearDown() override {
-        port_.Close();
         pages_.reset();  // deletes the docked pages
         host_.reset();
         statusBar_.reset();
@@ -64,7 +63,9 @@ public:
 
     void OpenPort() {
         pty_ = std::make_unique<PtyPair>();
-        ASSERT_EQ(LedResult::kOk, port_.Open(pty_->SlavePath(), 2000000));
+        port_.Open(pty_->SlavePath(), 2000000);
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !port_.State().opening; }));
+        ASSERT_EQ(LedResult::kOk, port_.State().lastOpen);
     }
 
     std::string Status() const { return statusBar_->currentMessage().toStdString(); }
@@ -72,7 +73,7 @@ public:
 
     QTabWidget& Pages() { return *pages_; }
     PageHost& Host() { return *host_; }
-    SerialPort& Port() { return port_; }
+    OutputEngine& Port() { return port_; }
     PtyPair& Pty() { return *pty_; }
 
     // The next frame of `leds` LEDs that arrived on the line, decoded as the strip sees it.
@@ -123,7 +124,8 @@ protected:
     AudioBackend audio_ = PlatformAudioBackend();
 
 private:
-    SerialPort port_;
+    // Before the widgets and the host, so that it goes after them.
+    OutputEngine port_;
     std::unique_ptr<QTabWidget> pages_;
     std::unique_ptr<QStatusBar> statusBar_;
     std::unique_ptr<PageHost> host_;

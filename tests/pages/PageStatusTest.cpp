@@ -87,9 +87,10 @@ TEST_P(PageStatusTest, UnpluggedAdapterFailsOnceThenReportsTheClosedPort) {
     OpenPort();
     page_->SetLedCount(4);
     Pty().CloseMaster();
-    Write();
-    EXPECT_EQ(kWriteFailedText, Status());
+    Write();  // handed over; the failure comes from the engine's thread
+    EXPECT_TRUE(ProcessEventsUntil([this] { return Status() == kWriteFailedText; }));
     EXPECT_FALSE(Port().IsOpen());
+    EXPECT_EQ(1u, Port().State().writeFailures);
     ExpectWriteButtonEnabled();
 
     Write();

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -7,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <climits>
-#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "ledout/ComPort.h"
 #include "ledout/linux/SerialLineSettings.h"
@@ -18,12 +16,6 @@
 namespace ComPort {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-constexpr std::int64_t kWriteMsPerByte = 500;
-constexpr std::int64_t kWriteMsConstant = 1000;
 
 // TIOCEXCL keeps other openers out, but not root, so cooperating programs (and a second
 // open in this one) are also turned away by an advisory lock.
@@ -42,19 +34,6 @@ void SetDtrOffRtsOn(int fd) {
     ioctl(fd, TIOCMBIS, &rts);
 }
 
-milliseconds WriteTimeLimit(std::size_t count) {
-    constexpr auto kMaxCount =
-        static_cast<std::size_t>((INT64_MAX - kWriteMsConstant) / kWriteMsPerByte);
-    if (count > kMaxCount) return milliseconds::max();
-    return milliseconds(kWriteMsConstant + kWriteMsPerByte * static_cast<std::int64_t>(count));
-}
-
-// Rounded up, so that a wait never ends just before the deadline and spins.
-int PollTimeout(Clock::duration remaining) {
-    const auto ms = std::chrono::ceil<milliseconds>(remaining).count();
-    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 // Only a terminal device takes the line settings and passes bytes on at the line's pace. A slip
 // in the name must not turn a regular file into LED bytes, nor let a FIFO nobody reads stall
 // the writes, and /dev/null would take every frame and report success.
@@ -65,40 +44,82 @@ bool IsSerialPort(int fd) {
     return tcgetattr(fd, &settings) == 0;
 }
 
-Clock::time_point DeadlineAfter(milliseconds limit) {
-    const auto now = Clock::now();
-    if (limit >= std::chrono::duration_cast<milliseconds>(Clock::time_point::max() - now)) {
-        return Clock::time_point::max();
-    }
-    return now + limit;
-}
-
 }  // namespace
 
-LedResult Open(Handle& port, const std::string& path, int baud) {
-    Close(port);
+std::string OpenErrorText(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "permission denied: add the user to the dialout group (sudo usermod -aG "
+                   "dialout $USER), then log out and in again";
+        case EBUSY:
+        case EWOULDBLOCK:
+            return "busy: another program has it open";
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+            return "missing: no such device (is the adapter plugged in?)";
+        default:
+            return std::strerror(error);
+    }
+}
 
-    // Non-blocking: the open must not wait for a carrier (nor for a FIFO's reader), and Write
-    // bounds its own waits. Without O_TRUNC and before any write, a file opened by mistake stays
+LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* report) {
+    Close(port);
+    OpenReport ignored;
+    OpenReport& out = report != nullptr ? *report : ignored;
+    out = {};
+    const auto fail = [&](const std::string& why) {
+        CLog::Instance().Print("COM port open failed\n");
+        CLog::Instance().Print("%s: %s\n", path.c_str(), why.c_str());
+        out.failure = why;
+        return LedResult::kOpenFailed;
+    };
+
+    // A rate of 0 would hang the line up, and a negative one is no rate at all; keeping the
+    // device's own rate instead would drive the strip at whatever it happens to be.
+    if (baud <= 0) {
+        return fail("baud rate " + std::to_string(baud) + " is not valid, it must be above 0");
+    }
+
+    // Non-blocking: the open must not wait for a carrier (nor for a FIFO's reader), and the
+    // writes never wait. Without O_TRUNC and before any write, a file opened by mistake stays
     // as it was.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 && !IsSerialPort(fd)) {
+    if (fd < 0) return fail(OpenErrorText(errno));
+    if (!IsSerialPort(fd)) {
         close(fd);
         CLog::Instance().Print("COM port open failed\n");
         CLog::Instance().Print("%s is not a serial port\n", path.c_str());
+        out.failure = "not a serial port";
         return LedResult::kOpenFailed;
     }
-    if (fd < 0 || !TakeExclusiveUse(fd)) {
-        if (fd >= 0) close(fd);
-        CLog::Instance().Print("COM port open failed\n");
-        return LedResult::kOpenFailed;
+    if (!TakeExclusiveUse(fd)) {
+        close(fd);
+        return fail(OpenErrorText(EBUSY));
+    }
+
+    const LineSettingsResult line = ApplySerialLineSettings(fd, baud);
+    if (line.error != 0) {
+        close(fd);
+        return fail(std::string("line settings refused (") + line.step + ": " +
+                    std::strerror(line.error) + ")");
+    }
+    // Modem lines are a wish: a pseudo-terminal, and some adapters, have none.
+    SetDtrOffRtsOn(fd);
+    if (tcflush(fd, TCIOFLUSH) != 0) {
+        const int error = errno;
+        close(fd);
+        return fail(std::string("line settings refused (flushing the queues: ") +
+                    std::strerror(error) + ")");
+    }
+    out.deviceBaud = static_cast<int>(line.deviceBaud);
+    if (line.deviceBaud != static_cast<unsigned>(baud)) {
+        CLog::Instance().Print("%s runs at %u bps, not the %d bps asked for\n", path.c_str(),
+                               line.deviceBaud, baud);
     }
     port = fd;
-
-    // A device that refuses part of the configuration is still used as it is.
-    ApplySerialLineSettings(fd, baud);
-    SetDtrOffRtsOn(fd);
-    tcflush(fd, TCIOFLUSH);
     return LedResult::kOk;
 }
 
@@ -110,34 +131,6 @@ void Close(Handle& port) {
         close(port);
         port = kInvalidHandle;
     }
-}
-
-LedResult Write(Handle port, const void* bytes, std::size_t count) {
-    if (port == kInvalidHandle) return LedResult::kNotWritten;
-    const auto* next = static_cast<const std::uint8_t*>(bytes);
-    std::size_t left = count;
-    const Clock::time_point deadline = DeadlineAfter(WriteTimeLimit(count));
-
-    while (left > 0) {
-        const ssize_t written = write(port, next, left);
-        if (written > 0) {
-            next += written;
-            left -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        // Anything but a full queue is final; an unplugged adapter gives EIO.
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return LedResult::kNotWritten;
-
-        const auto remaining = deadline - Clock::now();
-        if (remaining <= Clock::duration::zero()) return LedResult::kNotWritten;
-        pollfd waitFor{port, POLLOUT, 0};
-        const int ready = poll(&waitFor, 1, PollTimeout(remaining));
-        if (ready < 0 && errno != EINTR) return LedResult::kNotWritten;
-        if (ready > 0 && (waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-            return LedResult::kNotWritten;
-    }
-    return LedResult::kOk;
 }
 
 std::string DevicePath(const std::string& name) {

@@ -168,4 +168,11 @@ const std::string& SysfsRoot() {
     return Root();
 }
 
+std::string DriverOfPort(const std::string& path) {
+    std::error_code error;
+    const fs::path device = fs::canonical(path, error);
+    if (error) return {};
+    return DriverOf(fs::path(Root()) / "class/tty" / device.filename() / "device");
+}
+
 }  // namespace ComPort

@@ -5,11 +5,18 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <cerrno>
+
 namespace ComPort {
 
-bool ApplySerialLineSettings(int fd, int baud) {
+LineSettingsResult ApplySerialLineSettings(int fd, int baud) {
+    LineSettingsResult result;
     termios2 tio{};
-    if (ioctl(fd, TCGETS2, &tio) != 0) return false;
+    if (ioctl(fd, TCGETS2, &tio) != 0) {
+        result.error = errno;
+        result.step = "reading the line settings";
+        return result;
+    }
 
     // Raw: every byte goes out exactly as encoded, nothing is added, translated or echoed.
     tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -23,14 +30,25 @@ bool ApplySerialLineSettings(int fd, int baud) {
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS7 | CLOCAL | CREAD;
 
-    // A rate of 0 would hang the line up and a negative one is no rate at all.
-    if (baud > 0) {
-        tio.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
-        tio.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
-        tio.c_ispeed = static_cast<speed_t>(baud);
-        tio.c_ospeed = static_cast<speed_t>(baud);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
+    tio.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+    tio.c_ispeed = static_cast<speed_t>(baud);
+    tio.c_ospeed = static_cast<speed_t>(baud);
+    if (ioctl(fd, TCSETS2, &tio) != 0) {
+        result.error = errno;
+        result.step = "setting the line";
+        return result;
     }
-    return ioctl(fd, TCSETS2, &tio) == 0;
+
+    // A driver may take the call and still run at a rate of its own; only a read-back tells.
+    termios2 now{};
+    if (ioctl(fd, TCGETS2, &now) != 0) {
+        result.error = errno;
+        result.step = "reading the line settings back";
+        return result;
+    }
+    result.deviceBaud = now.c_ospeed;
+    return result;
 }
 
 }  // namespace ComPort

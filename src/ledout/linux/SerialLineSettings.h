@@ -5,9 +5,14 @@
 // This header keeps both out of sight.
 namespace ComPort {
 
-// Puts the tty on `fd` into raw 7N1 mode without flow control, receiver on and modem
-// status lines ignored, at `baud` bits per second; a baud rate of 0 or less leaves the
-// device's rate as it is. Returns false when the driver refused the settings.
-bool ApplySerialLineSettings(int fd, int baud);
+struct LineSettingsResult {
+    int error = 0;            // errno of the call that failed, 0 when every call worked
+    const char* step = "";    // which call failed, for the log
+    unsigned deviceBaud = 0;  // the rate the device reports afterwards
+};
+
+// Puts the tty on `fd` into raw 7N1 mode without flow control, receiver on and modem status
+// lines ignored, at `baud` bits per second (above 0), and reads the settings back.
+LineSettingsResult ApplySerialLineSettings(int fd, int baud);
 
 }  // namespace ComPort

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Ws2812Color.h"
+#include "ledout/ComPort.h"
+#include "ledout/LedResult.h"
+#include "ledout/PortIo.h"
+#include "ledout/SerialPort.h"
+#include "ledout/StallWatch.h"
+#include "ledout/WirePacing.h"
+#include "log/Log.h"
+#include "log/RepeatingLine.h"
+
+// What the output engine reports; a copy taken under its lock.
+struct OutputState {
+    bool open = false;
+    bool opening = false;         // an open was asked for and has not finished yet
+    std::uint64_t openCount = 0;  // successful opens so far; a new number is a new descriptor
+    std::uint64_t openAttempts = 0;
+    LedResult lastOpen = LedResult::kOk;
+    std::string openFailure;          // why the last open failed, short, for the port label
+    int baud = 0;                     // the rate asked for
+    int deviceBaud = 0;               // the rate the device reports, 0 when it cannot tell
+    std::uint64_t framesWritten = 0;  // frames that went out whole
+    std::uint64_t framesDropped = 0;  // frames replaced by a newer one before they started
+    std::uint64_t writeFailures = 0;  // writes that failed and closed the port
+    std::uint64_t stalls = 0;         // times the adapter stopped taking bytes
+    bool lastWriteFailed = false;     // the last finished write failed
+    double wireFps = 0;               // frames per second that left the wire lately
+};
+
+// The one owner of the LED port. Every port call (open, write, the black frame, close) runs on
+// the engine's own thread, so that a slow, stalled or unplugged adapter never holds up the
+// caller; callers hand over a frame or a request and return at once. Frames are paced by the
+// wire (see WirePacing): a frame starts only after the previous one has left the wire plus the
+// latch gap, and a frame asked for while another waits replaces it. A port that stops taking
+// bytes for about ten frame times is closed, as an unplugged one is.
+class OutputEngine {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Pacing {
+        std::chrono::microseconds latchGap = WirePacing::kDefaultLatchGap;
+        std::size_t adapterFifoBytes = WirePacing::kDefaultAdapterFifo;
+        // The shortest wait for a stalled adapter, whatever the frame time: a busy machine may
+        // leave any reader behind for a moment.
+        std::chrono::milliseconds minStall{500};
+    };
+
+    OutputEngine();
+    // Stops the thread and closes the port without a black frame.
+    ~OutputEngine();
+    OutputEngine(const OutputEngine&) = delete;
+    OutputEngine& operator=(const OutputEngine&) = delete;
+
+    // Called on the engine's thread after every change a caller may show (open finished,
+    // port lost, write failed); it must only hand the news on. Null stops the calls; once
+    // this returns, no call is running any more.
+    void SetOnChange(std::function<void()> onChange);
+    // Takes effect for the next frame.
+    void SetPacing(const Pacing& pacing);
+
+    // (Re)opens the port at `path` (see ComPort::Open); the outcome comes with the next change.
+    void Open(const std::string& path, int baud);
+    // Closes the port; bytes still queued are thrown away.
+    void Close();
+
+    // Hands over the next frame. Checked at once, with the log lines the program has always
+    // written: a closed port and too many LEDs are kNotWritten, no LEDs is kOk with nothing
+    // sent. Otherwise the frame is queued (replacing one that has not started) and the result
+    // is that of the last finished write.
+    LedResult Submit(const Ws2812Frame& frame);
+
+    // The strip's last frame: drops frames not yet started, sends an all-black frame of
+    // `ledCount` LEDs and closes the port once it has left the wire, or when `wait` has passed
+    // (then what is queued is thrown away). An adapter replugged since the last frame leaves a
+    // dead descriptor that only this write finds: the port is opened once more at `path` and
+    // `baud` and the frame sent again. Waits at most `wait` plus a little for the engine's
+    // thread. kOk when the black frame went out.
+    LedResult TurnOffAndClose(std::size_t ledCount, const std::string& path, int baud,
+                              Clock::duration wait);
+
+    OutputState State() const;
+    bool IsOpen() const { return State().open; }
+
+private:
+    struct TurnOff {
+        std::size_t ledCount = 0;
+        std::string path;
+        int baud = 0;
+        Clock::time_point deadline;
+        bool reopened = false;
+        bool blackStarted = false;
+        std::promise<LedResult> done;
+    };
+    struct Request {
+        enum class Kind { kOpen, kClose, kTurnOff } kind;
+        std::string path;
+        int baud = 0;
+        std::shared_ptr<TurnOff> turnOff;
+    };
+
+    void Run();
+    void Execute(Request& request);
+    void DoOpen(const std::string& path, int baud);
+    void DoClose();
+    // Starts the waiting frame when the wire allows it.
+    void StartFrameIfDue(Clock::time_point now);
+    // Writes, checks the queue and decides when to look again.
+    Clock::time_point Progress(Clock::time_point now, bool& waitForRoom);
+    void FrameDone(Clock::time_point now);
+    void Fail(const char* extraLine);
+    void FinishTurnOff(LedResult result);
+    Clock::duration StallLimit() const;
+    void Notify();
+
+    // Why frames are not taken; only the thread that calls Submit uses it.
+    RepeatingLine submitComplaints_{CLog::Instance(), "WS2812: "};
+
+    // Shared with callers, under mutex_.
+    mutable std::mutex mutex_;
+    std::deque<Request> requests_;
+    std::optional<Ws2812Frame> waiting_;
+    bool stopping_ = false;
+    bool closing_ = false;  // the strip's last frame was asked for
+    OutputState state_;
+    std::deque<Clock::time_point> frameEnds_;
+    Pacing pacing_;
+
+    std::mutex callbackMutex_;
+    std::function<void()> onChange_;
+
+    // The engine thread's own.
+    SerialPort port_;
+    ComPort::PortWaiter waiter_;
+    WirePacing wire_{2000000, WirePacing::kDefaultLatchGap, WirePacing::kDefaultAdapterFifo};
+    Pacing activePacing_;
+    int baud_ = 0;
+    std::vector<std::uint8_t> bytes_;  // the frame being sent
+    std::size_t sent_ = 0;
+    bool sending_ = false;
+    bool draining_ = false;       // the last frame is on its way out
+    std::size_t lastQueued_ = 0;  // the driver's queue at the last look, while draining
+    StallWatch stall_{std::chrono::milliseconds(500), std::chrono::microseconds(5)};
+    Clock::time_point nextFrameAt_{};
+    std::shared_ptr<TurnOff> turnOff_;
+
+    std::thread thread_;
+};
