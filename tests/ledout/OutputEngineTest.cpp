@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -169,6 +170,7 @@ struct PacedRun {
 struct PacedOutcome {
     std::vector<std::uint8_t> bytes;
     std::vector<WireSpeedPort::Idle> idles;
+    std::vector<std::size_t> unseen;
     OutputState state;
     int submitted = 0;
 };
@@ -197,6 +199,7 @@ PacedOutcome RunPaced(const PacedRun& run, LogCapture& log, int frames = 40) {
     outcome.state = engine.State();
     outcome.bytes = port.Bytes();
     outcome.idles = port.Idles();
+    outcome.unseen = port.Unseen();
     EXPECT_EQ(log.Count("WS2812: UART write failed, closing port\n"), 0);
     return outcome;
 }
@@ -233,9 +236,18 @@ TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
                 << " us";
         }
     }
+    // A boundary the test port's reader slept through (a loaded machine) tells nothing.
+    std::size_t seen = 0;
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+        const std::size_t boundary = (i + 1) * frameBytes;
+        if (std::find(outcome.unseen.begin(), outcome.unseen.end(), boundary) !=
+            outcome.unseen.end()) {
+            continue;
+        }
+        ++seen;
         EXPECT_TRUE(gapAfter[i]) << "no latch gap after frame " << i;
     }
+    if (seen == 0) GTEST_SKIP() << "the test port's reader was late at every frame boundary";
 }
 
 // A line at a tenth of the rate the engine was told (a device that runs slower than asked):

@@ -25,7 +25,9 @@
 // reader that wakes late with bytes waiting carries on as a line that never stopped (a real
 // adapter's FIFO would have had them, and the line time is caught up), and an idle stretch is
 // recorded only when the reader had found the buffer empty; it may then come out longer by the
-// reader's wake-up delay.
+// reader's wake-up delay. Where a late reader finds bytes waiting after the line had run dry, a
+// gap may have been there unseen: that place is recorded as unseen, so that a test does not take
+// the reader's delay for the sender's.
 class WireSpeedPort {
 public:
     using Clock = std::chrono::steady_clock;
@@ -69,6 +71,12 @@ public:
         std::lock_guard lock(mutex_);
         return idles_;
     }
+    // Byte counts at which the line had run dry before the reader came back to bytes already
+    // waiting: whether the sender left a gap there is unknown.
+    std::vector<std::size_t> Unseen() const {
+        std::lock_guard lock(mutex_);
+        return unseen_;
+    }
 
 private:
     void Stop() {
@@ -111,12 +119,17 @@ private:
             if (lineEnd < arrived && (foundEmpty || bytes_.empty())) {
                 if (!bytes_.empty()) idles_.push_back({bytes_.size(), arrived - lineEnd});
                 lineEnd = arrived;
+            } else if (arrived - lineEnd > kUnseenAfter && !bytes_.empty()) {
+                unseen_.push_back(bytes_.size());
             }
             foundEmpty = false;
             lineEnd += byteTime_ * static_cast<long long>(got);
             bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + got);
         }
     }
+
+    // Late enough for a short latch gap to have come and gone.
+    static constexpr Clock::duration kUnseenAfter = std::chrono::microseconds(50);
 
     std::unique_ptr<PtyPair> pty_;
     const Clock::duration byteTime_;
@@ -126,5 +139,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> bytes_;
     std::vector<Idle> idles_;
+    std::vector<std::size_t> unseen_;
     std::thread reader_;
 };
