@@ -73,9 +73,9 @@ bash scripts/check-package.sh "$(bash scripts/package.sh build)"
 # The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
 # test executable as one process: a process per case costs more than the cases themselves.
 echo "== ThreadSanitizer: the code that hands data between threads"
-targets="log_tests logwindow_tests audio_tests" build_tree build-tsan "-O1 -g1" -DPIXTREL_TSAN=ON
+targets="log_tests logwindow_tests audio_tests ledout_tests" build_tree build-tsan "-O1 -g1" -DPIXTREL_TSAN=ON
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-for test in log_tests logwindow_tests audio_tests; do
+for test in log_tests logwindow_tests audio_tests ledout_tests; do
     "$(find build-tsan/tests -type f -name "$test" -perm -u+x | head -n 1)" --gtest_brief=1
 done
 
