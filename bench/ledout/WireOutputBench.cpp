@@ -9,9 +9,11 @@
 //
 // The line's idle stretches are timed by the reader of the pseudo-terminal, whose wake-up
 // delay on a busy machine can shorten the next gap it sees; a short gap here is an upper
-// bound of what a real adapter would show.
+// bound of what a real adapter would show. Boundaries after a frame in which the reader fell
+// behind the line are counted apart ("unseen") and left out of the share.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +44,8 @@ struct Figures {
     double wireLimitFps = 0;
     double achievedFps = 0;
     std::size_t boundaries = 0;
-    std::size_t shortBoundaries = 0;
+    std::size_t shortBoundaries = 0;   // of the boundaries the reader saw
+    std::size_t unseenBoundaries = 0;  // the reader fell behind before them: nothing known
     std::uint64_t dropped = 0;
     double submitCpuUs = 0;  // all calls together
     int submits = 0;
@@ -100,8 +103,16 @@ Figures Run(std::size_t leds, std::chrono::milliseconds interval,
         gapAfter[after - 1] = idle.length >= 280us;
     }
     figures.boundaries = framesOnLine > 0 ? framesOnLine - 1 : 0;
+    const std::vector<std::size_t> unseen = port.Unseen();
     for (std::size_t i = 0; i < figures.boundaries; ++i) {
-        if (!gapAfter[i]) ++figures.shortBoundaries;
+        const std::size_t boundary = (i + 1) * frameBytes;
+        if (std::any_of(unseen.begin(), unseen.end(), [&](std::size_t at) {
+                return at > boundary - frameBytes && at <= boundary;
+            })) {
+            ++figures.unseenBoundaries;
+        } else if (!gapAfter[i]) {
+            ++figures.shortBoundaries;
+        }
     }
 
     figures.pagesFps = 1000.0 / static_cast<double>(interval.count());
@@ -121,23 +132,26 @@ int main(int argc, char** argv) {
     std::printf("latch gap %lld us, %d bps, %lld s a run\n",
                 static_cast<long long>(latchGap.count()), kBaud,
                 static_cast<long long>(std::chrono::seconds(kRunTime).count()));
-    std::printf("%5s %6s %9s %10s %9s %8s %10s %8s %12s %10s\n", "LEDs", "every", "pages fps",
-                "wire limit", "achieved", "of limit", "gap<280us", "dropped", "Submit cpu",
-                "of a core");
+    std::printf("%5s %6s %9s %10s %9s %8s %10s %7s %8s %12s %10s\n", "LEDs", "every", "pages fps",
+                "wire limit", "achieved", "of limit", "gap<280us", "unseen", "dropped",
+                "Submit cpu", "of a core");
     for (const std::size_t leds : {300u, 600u, 1024u}) {
         for (const auto interval : {15ms, 25ms}) {
             const Figures f = Run(leds, interval, latchGap);
             const double expected = f.pagesFps < f.wireLimitFps ? f.pagesFps : f.wireLimitFps;
-            const double share = f.boundaries > 0 ? 100.0 * static_cast<double>(f.shortBoundaries) /
-                                                        static_cast<double>(f.boundaries)
-                                                  : 0;
+            const std::size_t seen = f.boundaries - f.unseenBoundaries;
+            const double share = seen > 0 ? 100.0 * static_cast<double>(f.shortBoundaries) /
+                                                static_cast<double>(seen)
+                                          : 0;
             const double perCall = f.submits > 0 ? f.submitCpuUs / f.submits : 0;
             const double ofCore =
                 100.0 * f.submitCpuUs / std::chrono::duration<double, std::micro>(kRunTime).count();
-            std::printf("%5zu %4lldms %9.1f %10.1f %9.1f %7.1f%% %9.1f%% %8llu %9.1f us %9.3f%%\n",
-                        leds, static_cast<long long>(interval.count()), f.pagesFps, f.wireLimitFps,
-                        f.achievedFps, 100.0 * f.achievedFps / expected, share,
-                        static_cast<unsigned long long>(f.dropped), perCall, ofCore);
+            std::printf(
+                "%5zu %4lldms %9.1f %10.1f %9.1f %7.1f%% %9.1f%% %7zu %8llu %9.1f us "
+                "%9.3f%%\n",
+                leds, static_cast<long long>(interval.count()), f.pagesFps, f.wireLimitFps,
+                f.achievedFps, 100.0 * f.achievedFps / expected, share, f.unseenBoundaries,
+                static_cast<unsigned long long>(f.dropped), perCall, ofCore);
         }
     }
     return 0;

@@ -236,12 +236,14 @@ TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
                 << " us";
         }
     }
-    // A boundary the test port's reader slept through (a loaded machine) tells nothing.
+    // A boundary after the test port's reader fell behind in the frame before it (a loaded
+    // machine) tells nothing.
     std::size_t seen = 0;
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
         const std::size_t boundary = (i + 1) * frameBytes;
-        if (std::find(outcome.unseen.begin(), outcome.unseen.end(), boundary) !=
-            outcome.unseen.end()) {
+        if (std::any_of(outcome.unseen.begin(), outcome.unseen.end(), [&](std::size_t at) {
+                return at > boundary - frameBytes && at <= boundary;
+            })) {
             continue;
         }
         ++seen;

@@ -25,9 +25,10 @@
 // reader that wakes late with bytes waiting carries on as a line that never stopped (a real
 // adapter's FIFO would have had them, and the line time is caught up), and an idle stretch is
 // recorded only when the reader had found the buffer empty; it may then come out longer by the
-// reader's wake-up delay. Where a late reader finds bytes waiting after the line had run dry, a
-// gap may have been there unseen: that place is recorded as unseen, so that a test does not take
-// the reader's delay for the sender's.
+// reader's wake-up delay. Where a late reader finds bytes waiting after the line had run dry, the
+// line it keeps runs behind the real one from there on, and the next idle stretch comes out
+// shorter by that much (or is missed): the place is recorded as unseen, so that a test does not
+// take the reader's delay for the sender's.
 class WireSpeedPort {
 public:
     using Clock = std::chrono::steady_clock;
@@ -72,7 +73,7 @@ public:
         return idles_;
     }
     // Byte counts at which the line had run dry before the reader came back to bytes already
-    // waiting: whether the sender left a gap there is unknown.
+    // waiting: the next idle stretch after each is not known.
     std::vector<std::size_t> Unseen() const {
         std::lock_guard lock(mutex_);
         return unseen_;
@@ -119,7 +120,7 @@ private:
             if (lineEnd < arrived && (foundEmpty || bytes_.empty())) {
                 if (!bytes_.empty()) idles_.push_back({bytes_.size(), arrived - lineEnd});
                 lineEnd = arrived;
-            } else if (arrived - lineEnd > kUnseenAfter && !bytes_.empty()) {
+            } else if (arrived > lineEnd && !bytes_.empty()) {
                 unseen_.push_back(bytes_.size());
             }
             foundEmpty = false;
@@ -127,9 +128,6 @@ private:
             bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + got);
         }
     }
-
-    // Late enough for a short latch gap to have come and gone.
-    static constexpr Clock::duration kUnseenAfter = std::chrono::microseconds(50);
 
     std::unique_ptr<PtyPair> pty_;
     const Clock::duration byteTime_;
