@@ -170,4 +170,20 @@ Settings ProgramSettings(const PtyPair& adapter, unsigned ledCount) {
     return settings;
 }
 
+// The VU meter started at start-up, one bar at full brightness that follows the level at once
+// on a -40 dB scale: a -20 dB tone lights half of it.
+Settings VuMeterProgramSettings(const PtyPair& adapter, unsigned ledCount) {
+    Settings settings = ProgramSettings(adapter, ledCount);
+    AudioVisualisationConf& conf = settings.audioVisualisation;
+    conf.autoStart = true;
+    conf.gain = 1.0f;
+    conf.smoothingPct = 0;
+    conf.meterFloorDb = -40;
+    conf.peakDetect = false;
+    conf.stereoSeparate = false;
+    conf.maxBrightness = 255;
+    conf.updateIntervalMs = 20;
+    return settings;
+}
+
 }  // namespace

@@ -43,17 +43,8 @@ bool HalfBar(const Ws2812Frame& frame) {
 }
 
 Settings VuMeterSettings(const PtyPair& adapter, const std::string& deviceId = "") {
-    Settings settings = ProgramSettings(adapter, kLeds);
-    AudioVisualisationConf& conf = settings.audioVisualisation;
-    conf.autoStart = true;
-    conf.audioDeviceId = deviceId;
-    conf.gain = 1.0f;
-    conf.smoothingPct = 0;
-    conf.meterFloorDb = -40;
-    conf.peakDetect = false;
-    conf.stereoSeparate = false;
-    conf.maxBrightness = 255;
-    conf.updateIntervalMs = 20;
+    Settings settings = VuMeterProgramSettings(adapter, kLeds);
+    settings.audioVisualisation.audioDeviceId = deviceId;
     settings.logging.logToFile = true;
     settings.logging.flush = true;
     return settings;

@@ -36,16 +36,7 @@ protected:
 };
 
 TEST_F(ProgramAudioTest, VuMeterStartedAtStartUpShowsTheToneLevel) {
-    Settings settings = ProgramSettings(adapter_, 20);
-    AudioVisualisationConf& conf = settings.audioVisualisation;
-    conf.autoStart = true;
-    conf.gain = 1.0f;
-    conf.smoothingPct = 0;
-    conf.meterFloorDb = -40;
-    conf.peakDetect = false;
-    conf.stereoSeparate = false;
-    conf.maxBrightness = 255;
-    conf.updateIntervalMs = 20;
+    Settings settings = VuMeterProgramSettings(adapter_, 20);
 
     // RMS 0.1 on both channels: -20 dB, half of a -40 dB scale.
     TonePlayer tone(PulseTestServer::kSink, SineSignal(1000.0, 0.1414214f, 0.1414214f, 48000),
@@ -65,16 +56,7 @@ TEST_F(ProgramAudioTest, VuMeterStartedAtStartUpShowsTheToneLevel) {
 // With a power budget the bar leaves dimmed: every channel of the page's frame times one factor,
 // (supply - idle current) / (what the channels ask), rounded down.
 TEST_F(ProgramAudioTest, VuMeterWithAPowerBudgetSendsItsBarScaledToTheSupply) {
-    Settings settings = ProgramSettings(adapter_, 20);
-    AudioVisualisationConf& conf = settings.audioVisualisation;
-    conf.autoStart = true;
-    conf.gain = 1.0f;
-    conf.smoothingPct = 0;
-    conf.meterFloorDb = -40;
-    conf.peakDetect = false;
-    conf.stereoSeparate = false;
-    conf.maxBrightness = 255;
-    conf.updateIntervalMs = 20;
+    Settings settings = VuMeterProgramSettings(adapter_, 20);
     settings.ws2812.powerLimitEnabled = true;
     settings.ws2812.supplyMilliamps = 100;
     settings.ws2812.milliampsPerChannel = 20;

@@ -20,10 +20,32 @@ class AudioPageRecoveryTest : public PageFixture {
 protected:
     using Page = typename Traits::Page;
 
+    static constexpr std::size_t kLeds = 16;
+
     static std::string StateText(Page* page) {
         return Child<QLabel>(page, "lblCaptureState")->text().toStdString();
     }
+
+    // A page whose bars follow a tone at once and at full brightness, writing to the open port.
+    Page* MakeBrightPage() {
+        auto& conf = Traits::Conf();
+        conf.gain = 1.0f;
+        conf.smoothingPct = 0;
+        conf.peakDetect = false;
+        conf.maxBrightness = 255;
+        conf.updateIntervalMs = 20;
+        auto* page = this->template MakePage<Page>();
+        OpenPort();
+        page->SetLedCount(kLeds);
+        return page;
+    }
 };
+
+bool IsLit(const Ws2812Frame& frame) {
+    for (const Ws2812Color& c : frame)
+        if (c != Ws2812Color{}) return true;
+    return false;
+}
 
 using Pages = testing::Types<VuMeterPage, SpectrumPage>;
 class PageNames {
@@ -76,36 +98,22 @@ TYPED_TEST(AudioPageRecoveryTest, NoServerAtStartIsReportedAndCaptureBeginsWhenO
 TYPED_TEST(AudioPageRecoveryTest, KilledServerDarkensTheStripUntilCaptureResumes) {
     PulseTestServer server;
     PIXTREL_START_PULSE_OR_SKIP(server);
-    auto& conf = TypeParam::Conf();
-    conf.gain = 1.0f;
-    conf.smoothingPct = 0;
-    conf.peakDetect = false;
-    conf.maxBrightness = 255;
-    conf.updateIntervalMs = 20;
-    auto* page = this->template MakePage<typename TypeParam::Page>();
-    this->OpenPort();
-    constexpr std::size_t kLeds = 16;
-    page->SetLedCount(kLeds);
-    const auto lit = [](const Ws2812Frame& frame) {
-        for (const Ws2812Color& c : frame)
-            if (c != Ws2812Color{}) return true;
-        return false;
-    };
-    LineReader line(this->Pty().Master(), kLeds);
+    auto* page = this->MakeBrightPage();
+    LineReader line(this->Pty().Master(), this->kLeds);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         {
             TonePlayer tone(PulseTestServer::kSink, SineSignal(2000.0, 0.5f, 0.5f, 48000), 48000);
             ASSERT_TRUE(tone.Playing());
             if (round == 0) TypeParam::Start(page);
-            ASSERT_TRUE(line.RunUntil([&] { return lit(line.LastFrame()); }, 20000))
+            ASSERT_TRUE(line.RunUntil([&] { return IsLit(line.LastFrame()); }, 20000))
                 << this->StateText(page);
             EXPECT_EQ("Capturing", this->StateText(page));
             server.Kill();
             ASSERT_TRUE(line.RunUntil(
                 [&] {
                     return page->CaptureStateShown() == CaptureState::WaitingForServer &&
-                           line.Frames() > 0 && !lit(line.LastFrame());
+                           line.Frames() > 0 && !IsLit(line.LastFrame());
                 },
                 10000));
         }
@@ -114,7 +122,7 @@ TYPED_TEST(AudioPageRecoveryTest, KilledServerDarkensTheStripUntilCaptureResumes
         line.DropFrames();
         line.Run(300);
         EXPECT_GT(line.Frames(), 0u);
-        EXPECT_FALSE(lit(line.LastFrame())) << FrameText(line.LastFrame(), 8);
+        EXPECT_FALSE(IsLit(line.LastFrame())) << FrameText(line.LastFrame(), 8);
         std::string error;
         ASSERT_TRUE(server.Start(error)) << error;
     }
@@ -127,32 +135,19 @@ TYPED_TEST(AudioPageRecoveryTest, KilledServerDarkensTheStripUntilCaptureResumes
 TYPED_TEST(AudioPageRecoveryTest, HungServerDarkensTheStripUntilItGoesOn) {
     PulseTestServer server;
     PIXTREL_START_PULSE_OR_SKIP(server);
-    auto& conf = TypeParam::Conf();
-    conf.gain = 1.0f;
-    conf.smoothingPct = 0;
-    conf.peakDetect = false;
-    conf.maxBrightness = 255;
-    conf.updateIntervalMs = 20;
-    auto* page = this->template MakePage<typename TypeParam::Page>();
-    this->OpenPort();
-    constexpr std::size_t kLeds = 16;
-    page->SetLedCount(kLeds);
-    const auto lit = [](const Ws2812Frame& frame) {
-        for (const Ws2812Color& c : frame)
-            if (c != Ws2812Color{}) return true;
-        return false;
-    };
-    LineReader line(this->Pty().Master(), kLeds);
+    auto* page = this->MakeBrightPage();
+    LineReader line(this->Pty().Master(), this->kLeds);
     TonePlayer tone(PulseTestServer::kSink, SineSignal(2000.0, 0.5f, 0.5f, 48000), 48000);
     ASSERT_TRUE(tone.Playing());
     TypeParam::Start(page);
-    ASSERT_TRUE(line.RunUntil([&] { return lit(line.LastFrame()); }, 20000));
+    ASSERT_TRUE(line.RunUntil([&] { return IsLit(line.LastFrame()); }, 20000));
 
     server.Pause();
-    ASSERT_TRUE(line.RunUntil([&] { return line.Frames() > 0 && !lit(line.LastFrame()); }, 10000));
+    ASSERT_TRUE(
+        line.RunUntil([&] { return line.Frames() > 0 && !IsLit(line.LastFrame()); }, 10000));
     EXPECT_EQ("Capturing", this->StateText(page));
     server.Resume();
-    ASSERT_TRUE(line.RunUntil([&] { return lit(line.LastFrame()); }, 20000));
+    ASSERT_TRUE(line.RunUntil([&] { return IsLit(line.LastFrame()); }, 20000));
 }
 
 }  // namespace
