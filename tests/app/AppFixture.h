@@ -95,8 +95,16 @@ protected:
     OutputEngine& Port() { return forms->output; }
     // Waits until the port's engine has finished every open asked for and the window has
     // taken in the news.
+    // The engine posts its news just after its state shows the open finished: wait until the
+    // window has shown the outcome too.
     void SettlePort() {
-        ASSERT_TRUE(ProcessEventsUntil([this] { return !Port().State().opening; }));
+        ASSERT_TRUE(ProcessEventsUntil([this] {
+            const OutputState state = Port().State();
+            if (state.opening) return false;
+            const QString label = PortLabel()->text();
+            if (state.open) return label.contains(" opened");
+            return state.openAttempts == 0 || label != "Serial port not opened";
+        }));
         QApplication::processEvents();
     }
     TabManager& Tabs() { return forms->frmMain->Host().Tabs(); }
