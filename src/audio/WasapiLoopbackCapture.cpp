@@ -250,7 +250,8 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
             log.Print("WasapiCapture: Capture stream failed: %s\n", error.c_str());
             return false;
         }
-        // Every pending packet is taken on each wake-up.
+        // Every pending packet is taken on each wake-up, and the consumer is told once.
+        std::uint64_t framesTaken = 0;
         for (;;) {
             CapturePacket packet;
             const PacketOutcome taken = session.NextPacket(packet, error);
@@ -260,11 +261,14 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
                 return false;
             }
             ProcessPacket(packet, format);
+            framesTaken += packet.frames;
             if (!session.ReleasePacket(error)) {
                 log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
                 return false;
             }
         }
+        if (framesTaken > 0 && packetHandler && format.nSamplesPerSec > 0)
+            packetHandler(std::chrono::microseconds(framesTaken * 1000000 / format.nSamplesPerSec));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -37,6 +39,10 @@ public:
 
     // Set while no thread runs; called on the capture thread (see CaptureReportHandler).
     void SetReportHandler(CaptureReportHandler handler) { reportHandler = std::move(handler); }
+    // Told, on the capture thread, each time new packets have been queued and put in the
+    // ring, with the length of the audio they carried. Set while no thread runs.
+    using PacketHandler = std::function<void(std::chrono::microseconds length)>;
+    void SetPacketHandler(PacketHandler handler) { packetHandler = std::move(handler); }
 
     // Starts the capture thread; true also when it already runs. `deviceId` null or empty
     // means the default endpoint of the direction, whichever it is at each attempt.
@@ -80,6 +86,7 @@ private:
     CaptureSessionFactory sessionFactory;
     unsigned retryPeriodMs;
     CaptureReportHandler reportHandler;
+    PacketHandler packetHandler;
     unsigned currentRun = 0;
     std::future<void> threadEnded;  // ready once the thread has left CaptureThread()
 };

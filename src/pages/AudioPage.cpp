@@ -40,7 +40,7 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
     connect(controls.btnStart, &QPushButton::clicked, this, &AudioPage::btnStartClick);
     connect(controls.btnStop, &QPushButton::clicked, this, &AudioPage::btnStopClick);
     connect(controls.trbarGain, &QSlider::valueChanged, this, &AudioPage::trbarGainChange);
-    connect(controls.tmrWrite, &QTimer::timeout, this, &AudioPage::tmrWriteTimer);
+    connect(controls.tmrWrite, &QTimer::timeout, this, &AudioPage::WriteTimerFired);
     connect(controls.tmrStartup, &QTimer::timeout, this, &AudioPage::tmrStartupTimer);
 
     // The capture thread's reports reach this page as queued calls on its own thread. The
@@ -49,6 +49,17 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
     capture.SetReportHandler([this](const CaptureReport& report) {
         QMetaObject::invokeMethod(
             this, [this, report] { CaptureReported(report); }, Qt::QueuedConnection);
+    });
+    capture.SetPacketHandler([this](std::chrono::microseconds length) {
+        packetLengthUs = length.count();
+        if (packetNewsQueued.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                packetNewsQueued = false;
+                PacketsArrived();
+            },
+            Qt::QueuedConnection);
     });
 
     ApplySettings();
@@ -73,6 +84,8 @@ void AudioPage::ApplySettings() {
     controls.trbarGain->setValue(GainToSliderPosition(conf.gain));
     controls.lblGainValue->setText(GainText(controls.trbarGain->value()));
     controls.tmrWrite->setInterval(static_cast<int>(conf.updateIntervalMs));
+    schedule.SetInterval(std::chrono::milliseconds(conf.updateIntervalMs));
+    if (ticking) ArmWriteTimer();
 }
 
 void AudioPage::Start() {
@@ -86,7 +99,9 @@ void AudioPage::Start() {
     ticksWithoutLevels = 0;
     ShowCaptureState({});
     ResetAnalysis();
-    controls.tmrWrite->start();
+    ticking = true;
+    schedule.Start(now(), std::chrono::milliseconds(conf.updateIntervalMs));
+    ArmWriteTimer();
     controls.btnStart->setEnabled(false);
     controls.btnStop->setEnabled(true);
 }
@@ -97,6 +112,7 @@ void AudioPage::btnStartClick() {
 
 void AudioPage::btnStopClick() {
     // The strip and the preview keep showing the last frame.
+    ticking = false;
     controls.tmrWrite->stop();
     capture.Stop();
     captureState = CaptureState::Stopped;
@@ -216,7 +232,27 @@ void AudioPage::DeviceListArrived(unsigned listing, const std::vector<WasapiDevi
     shownListing = listing;
 }
 
+void AudioPage::PacketsArrived() {
+    if (!ticking) return;
+    if (schedule.PacketArrived(now(), std::chrono::microseconds(packetLengthUs.load())))
+        tmrWriteTimer();
+    ArmWriteTimer();
+}
+
+void AudioPage::WriteTimerFired() {
+    if (!ticking) return;
+    if (schedule.FallbackFired(now())) tmrWriteTimer();
+    ArmWriteTimer();
+}
+
+void AudioPage::ArmWriteTimer() {
+    using namespace std::chrono;
+    const auto wait = ceil<milliseconds>(schedule.FallbackAt() - now());
+    controls.tmrWrite->start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
+}
+
 void AudioPage::tmrWriteTimer() {
+    ++ticks;
     const Ws2812Frame& frame = BuildFrame();
     if (host.IsPageVisible(this)) DrawPreview();
     if (!CheckPortOpenForWrite(host)) return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,14 +13,17 @@
 #include "audio/EndpointListing.h"
 #include "audio/WasapiLoopbackCapture.h"
 #include "common/Ws2812Color.h"
+#include "modes/AudioTickSchedule.h"
 #include "pages/AudioPageControls.h"
 #include "shell/FormWS2812.h"
 
 struct AudioCaptureConf;
 
 // What the two audio pages share: the audio source and device choice, start and stop of the
-// capture, the gain slider, the write timer with its tick and the preview. A page supplies its
-// captions, its settings record and its analysis (BuildFrame, DrawPreview).
+// capture, the gain slider, the tick and the preview. A page supplies its captions, its
+// settings record and its analysis (BuildFrame, DrawPreview).
+// The page ticks when capture packets arrive, once per update interval on average; the write
+// timer ticks it while none arrive (see AudioTickSchedule).
 class AudioPage : public FormWS2812 {
     Q_OBJECT
 public:
@@ -44,6 +50,13 @@ public:
     // True from a request to refill the device list until the list shows its result.
     bool DeviceListPending() const { return shownListing != requestedListing; }
 
+    // The ticks since the page was made.
+    std::uint64_t Ticks() const { return ticks; }
+    // Where the tick schedule takes the time from; the steady clock unless a test drives it.
+    void SetClock(std::function<AudioTickSchedule::Clock::time_point()> clock) {
+        now = std::move(clock);
+    }
+
     // The text of the page's capture state label.
     static QString CaptureStateText(CaptureState state, const std::string& reason);
 
@@ -54,6 +67,7 @@ public slots:
     void btnStartClick();
     void btnStopClick();
     void trbarGainChange();
+    // One tick: builds the frame, draws the preview and writes the frame.
     void tmrWriteTimer();
     void tmrStartupTimer();
 
@@ -81,6 +95,10 @@ private:
     void CaptureReported(const CaptureReport& report);
     void DeviceListArrived(unsigned listing, const std::vector<WasapiDeviceInfo>& devices);
     void ShowCaptureState(const std::string& reason);
+    void PacketsArrived();
+    void WriteTimerFired();
+    // Sets the write timer for the schedule's next fallback.
+    void ArmWriteTimer();
 
     AudioCaptureConf& conf;
     std::vector<std::string> deviceIds;
@@ -90,6 +108,16 @@ private:
     // The run's first attempt failed; reported until capture begins.
     bool startFailed = false;
     std::uint32_t ticksWithoutLevels = 0;
+
+    // From Start to Stop.
+    bool ticking = false;
+    AudioTickSchedule schedule;
+    std::function<AudioTickSchedule::Clock::time_point()> now = AudioTickSchedule::Clock::now;
+    std::uint64_t ticks = 0;
+    // The capture thread's packet news: at most one queued call at a time, carrying the
+    // length of the newest packets.
+    std::atomic<bool> packetNewsQueued = false;
+    std::atomic<std::chrono::microseconds::rep> packetLengthUs = 0;
 
     // The device list is enumerated off the GUI thread; only the newest request's result is
     // shown.

@@ -35,6 +35,10 @@ AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCap
     c.image = MakeNamed<PreviewImage>("image", page);
 
     c.tmrWrite = MakeNamed<QTimer>("tmrWrite", page);
+    // Set anew for every wait, to the millisecond: a coarse timer could fire a few ms early,
+    // only to be set again.
+    c.tmrWrite->setSingleShot(true);
+    c.tmrWrite->setTimerType(Qt::PreciseTimer);
     c.tmrStartup = MakeNamed<QTimer>("tmrStartup", page);
     c.tmrStartup->setSingleShot(true);
     c.tmrStartup->start(100);

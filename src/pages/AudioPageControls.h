@@ -25,7 +25,7 @@ struct AudioPageControls {
     QLabel* lblGainValue = nullptr;
     QSlider* trbarGain = nullptr;
     PreviewImage* image = nullptr;
-    QTimer* tmrWrite = nullptr;
+    QTimer* tmrWrite = nullptr;  // the ticks while no capture packet comes
     QTimer* tmrStartup = nullptr;
 };
 

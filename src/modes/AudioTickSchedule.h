@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+
+// When an audio page ticks. Ticks follow the capture's packets, so that a frame is built as
+// soon as new audio is there instead of at a timer's next turn; a fallback timer keeps the page
+// ticking while no packet comes (silence that the server does not send, a stopped stream), so
+// that bars and peaks still fall.
+//
+// Ticks are due one update interval apart. A packet ticks the page when it arrives at most half
+// a packet before the due time: of the packets around a due time it is the first one whose
+// audio is likely to be the newest at that time. The fallback ticks when the due time is more
+// than a packet past, so it leaves that packet its chance. The next due time counts on from the
+// previous due time, not from the tick, so the average rate stays one tick per interval and
+// everything the pages count in ticks (smoothing, peak hold, peak fall) keeps its timing.
+class AudioTickSchedule {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts a run: the first tick is due one interval from `now`.
+    void Start(Clock::time_point now, Clock::duration interval);
+    // A new interval counts from the next tick on.
+    void SetInterval(Clock::duration interval);
+
+    // Packets of `packetLength` arrived at `now`; true when the page ticks now.
+    bool PacketArrived(Clock::time_point now, Clock::duration packetLength);
+    // The fallback timer fired at `now`; true when the page ticks now.
+    bool FallbackFired(Clock::time_point now);
+
+    Clock::time_point Due() const { return due; }
+    // When the fallback timer is to fire next: a packet past the due time.
+    Clock::time_point FallbackAt() const { return due + 2 * halfPacket; }
+
+private:
+    void Ticked(Clock::time_point now);
+
+    Clock::time_point due{};
+    Clock::duration interval{};
+    // Half of the last packet's length; 0 for packets as long as an interval or longer.
+    Clock::duration halfPacket{};
+};

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "common/MeterMath.h"
+#include "modes/AudioTickSchedule.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = AudioTickSchedule::Clock;
+using Duration = Clock::duration;
+
+struct Tick {
+    Clock::time_point at;
+    bool fromPacket;
+};
+
+// Runs a page's schedule over packets arriving at `packets` (sorted), with the fallback timer
+// re-armed after every event as the page does, until `end`. Time is simulated: nothing waits.
+std::vector<Tick> Simulate(Duration interval, Duration packetLength,
+                           const std::vector<Clock::time_point>& packets, Clock::time_point end,
+                           Clock::time_point start = Clock::time_point{}) {
+    AudioTickSchedule schedule;
+    schedule.Start(start, interval);
+    std::vector<Tick> ticks;
+    std::size_t next = 0;
+    for (;;) {
+        const Clock::time_point timer = schedule.FallbackAt();
+        const bool packetFirst = next < packets.size() && packets[next] <= timer;
+        const Clock::time_point now = packetFirst ? packets[next] : timer;
+        if (now > end) break;
+        if (packetFirst) {
+            ++next;
+            if (schedule.PacketArrived(now, packetLength)) ticks.push_back({now, true});
+        } else if (schedule.FallbackFired(now)) {
+            ticks.push_back({now, false});
+        }
+    }
+    return ticks;
+}
+
+// Packets every `period` from `from` to `to`, each late by up to `jitter` (the server's and the
+// window's scheduling).
+std::vector<Clock::time_point> Packets(Duration period, Clock::time_point from,
+                                       Clock::time_point to, Duration jitter = {}) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<Duration::rep> late(0, jitter.count());
+    std::vector<Clock::time_point> packets;
+    for (Clock::time_point at = from + period; at <= to; at += period)
+        packets.push_back(at + Duration(late(random)));
+    return packets;
+}
+
+std::size_t TicksBetween(const std::vector<Tick>& ticks, Clock::time_point from,
+                         Clock::time_point to) {
+    return static_cast<std::size_t>(
+        std::count_if(ticks.begin(), ticks.end(),
+                      [&](const Tick& tick) { return tick.at >= from && tick.at < to; }));
+}
+
+Duration ShortestSpacing(const std::vector<Tick>& ticks) {
+    Duration shortest = Duration::max();
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        shortest = std::min(shortest, ticks[i].at - ticks[i - 1].at);
+    return shortest;
+}
+
+const Clock::time_point kStart{};
+
+struct RateCase {
+    Duration interval;
+    Duration packet;
+    Duration jitter;
+};
+const RateCase kRateCases[] = {
+    {15ms, 5ms, 0ms},  {15ms, 10ms, 0ms},  {15ms, 10ms, 4ms}, {15ms, 20ms, 0ms},
+    {25ms, 10ms, 0ms}, {25ms, 10ms, 4ms},  {25ms, 20ms, 9ms}, {25ms, 40ms, 0ms},
+    {100ms, 5ms, 2ms}, {100ms, 10ms, 0ms}, {16ms, 11ms, 3ms},
+};
+
+TEST(AudioTickScheduleTest, EverySecondHasTheIntervalsTicksWhateverThePackets) {
+    for (const RateCase& c : kRateCases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
+                                        << c.packet / 1us << " us, jitter " << c.jitter / 1us);
+        const auto end = kStart + 20s;
+        const std::vector<Tick> ticks =
+            Simulate(c.interval, c.packet, Packets(c.packet, kStart, end, c.jitter), end);
+        const auto perSecond = static_cast<double>(1s / c.interval);
+        for (auto second = kStart + 1s; second < end; second += 1s)
+            EXPECT_NEAR(perSecond, TicksBetween(ticks, second, second + 1s), 1.01)
+                << "second " << (second - kStart) / 1s;
+        // Early by at most half a packet, late by at most a packet: never a burst.
+        const Duration packetAtMost = std::min(c.packet, c.interval);
+        EXPECT_GE(ShortestSpacing(ticks), c.interval - packetAtMost - c.jitter);
+    }
+}
+
+TEST(AudioTickScheduleTest, FlowingPacketsDriveEveryTick) {
+    for (const RateCase& c : kRateCases) {
+        // The fallback only steps in where a packet came later than it should.
+        if (c.jitter >= c.packet / 2 || c.packet > c.interval) continue;
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
+                                        << c.packet / 1us << " us");
+        const auto end = kStart + 10s;
+        const std::vector<Tick> ticks =
+            Simulate(c.interval, c.packet, Packets(c.packet, kStart, end, c.jitter), end);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(),
+                                [](const Tick& tick) { return tick.fromPacket; }));
+    }
+}
+
+TEST(AudioTickScheduleTest, TheFallbackKeepsTheRateWhilePacketsStop) {
+    // Packets for 2 s, none for 3 s (a stopped stream), then packets again.
+    const auto end = kStart + 8s;
+    std::vector<Clock::time_point> packets = Packets(10ms, kStart, kStart + 2s);
+    const std::vector<Clock::time_point> resumed = Packets(10ms, kStart + 5s, end);
+    packets.insert(packets.end(), resumed.begin(), resumed.end());
+    const std::vector<Tick> ticks = Simulate(25ms, 10ms, packets, end);
+
+    for (auto second = kStart + 1s; second < end; second += 1s)
+        EXPECT_NEAR(40.0, TicksBetween(ticks, second, second + 1s), 1.01)
+            << "second " << (second - kStart) / 1s;
+    for (const Tick& tick : ticks) {
+        const bool silent = tick.at > kStart + 2s + 25ms && tick.at < kStart + 5s;
+        if (silent) {
+            EXPECT_FALSE(tick.fromPacket);
+        } else if (tick.at > kStart + 5s + 50ms) {
+            EXPECT_TRUE(tick.fromPacket);
+        }
+    }
+    EXPECT_GE(ShortestSpacing(ticks), 10ms);
+}
+
+TEST(AudioTickScheduleTest, WithoutAnyPacketTheFallbackTicksEveryInterval) {
+    const std::vector<Tick> ticks = Simulate(15ms, {}, {}, kStart + 1s);
+    ASSERT_EQ(66u, ticks.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_EQ(kStart + 15ms * static_cast<int>(i + 1), ticks[i].at);
+}
+
+TEST(AudioTickScheduleTest, AStallStartsAfreshInsteadOfCatchingUp) {
+    AudioTickSchedule schedule;
+    schedule.Start(kStart, 15ms);
+    EXPECT_TRUE(schedule.PacketArrived(kStart + 15ms, 10ms));
+    // The window was busy for a second: its queued packet news arrives all at once.
+    const auto late = kStart + 1015ms;
+    EXPECT_TRUE(schedule.PacketArrived(late, 10ms));
+    EXPECT_FALSE(schedule.PacketArrived(late, 10ms));
+    EXPECT_FALSE(schedule.PacketArrived(late + 1ms, 10ms));
+    EXPECT_EQ(late + 15ms, schedule.Due());
+    EXPECT_FALSE(schedule.FallbackFired(late + 15ms + 9ms));
+    EXPECT_TRUE(schedule.FallbackFired(late + 15ms + 10ms));
+}
+
+TEST(AudioTickScheduleTest, ANewIntervalMovesTheNextDueTime) {
+    AudioTickSchedule schedule;
+    schedule.Start(kStart, 25ms);
+    EXPECT_TRUE(schedule.PacketArrived(kStart + 25ms, 10ms));
+    schedule.SetInterval(15ms);
+    EXPECT_EQ(kStart + 40ms, schedule.Due());
+    EXPECT_FALSE(schedule.PacketArrived(kStart + 34ms, 10ms));
+    EXPECT_TRUE(schedule.PacketArrived(kStart + 35ms, 10ms));
+    EXPECT_EQ(kStart + 55ms, schedule.Due());
+}
+
+// The meters count their peak hold and fall in ticks; over the schedule they take as long as
+// they did on a fixed timer of the same interval.
+TEST(AudioTickScheduleTest, PeakHoldAndFallLastAsLongAsOnAFixedTimer) {
+    for (const RateCase& c : kRateCases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
+                                        << c.packet / 1us << " us");
+        const auto end = kStart + 10s;
+        const std::vector<Tick> ticks =
+            Simulate(c.interval, c.packet, Packets(c.packet, kStart, end, c.jitter), end);
+
+        // A full-scale peak at the first tick, silence after it.
+        float peak = 0.0f;
+        int hold = 0;
+        UpdatePeakHold(1.0f, peak, hold);
+        std::size_t ticksToZero = 1;
+        while (peak > 0.0f) {
+            UpdatePeakHold(0.0f, peak, hold);
+            ++ticksToZero;
+        }
+        ASSERT_LT(ticksToZero, ticks.size());
+        const Duration onTheSchedule = ticks[ticksToZero - 1].at - ticks[0].at;
+        const Duration onAFixedTimer = c.interval * static_cast<int>(ticksToZero - 1);
+        EXPECT_LE(onTheSchedule > onAFixedTimer ? onTheSchedule - onAFixedTimer
+                                                : onAFixedTimer - onTheSchedule,
+                  c.interval);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Both audio pages tick on the arrival of capture packets once a tick is due, and on their write
+// timer while no packet comes. The pages' clock is driven by the test; the capture thread and
+// the timer run for real.
+
+#include <chrono>
+#include <vector>
+
+#include "AudioPageTraits.h"
+#include "MadeSession.h"
+#include "PageFixture.h"
+#include "support/QtEvents.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = AudioTickSchedule::Clock;
+
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kPacketFrames = 480;  // 10 ms
+
+MadePacket Quiet() {
+    return MakePacket<float>(std::vector<float>(2 * kPacketFrames, 0.01f), kPacketFrames);
+}
+
+template <typename PageTraits>
+class AudioPageTickTest : public PageFixture {
+protected:
+    void SetUp() override {
+        audio_.captureSession = CreateMadeSession;
+        UseMadeRun(&run_);
+        run_.format.wFormatTag = kWaveFormatIeeeFloat;
+        run_.format.nChannels = 2;
+        run_.format.nSamplesPerSec = kRate;
+        run_.format.wBitsPerSample = 32;
+        PageFixture::SetUp();
+        PageTraits::Conf().updateIntervalMs = 25;
+    }
+    void TearDown() override {
+        PageFixture::TearDown();  // the pages stop their engines before the run goes
+        UseMadeRun(nullptr);
+    }
+
+    // A started page on the test's clock, capturing.
+    typename PageTraits::Page* StartedPage() {
+        auto* page = this->template MakePage<typename PageTraits::Page>();
+        page->SetLedCount(10);
+        page->SetClock([this] { return now_; });
+        PageTraits::Start(page);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [page] { return page->CaptureStateShown() == CaptureState::Capturing; }));
+        return page;
+    }
+
+    // Hands the page a packet and lets it take the news.
+    void Feed(AudioPage* page) {
+        const std::uint64_t before = page->Ticks();
+        run_.Feed(Quiet());
+        ASSERT_TRUE(run_.WaitDelivered());
+        // The news is a queued call: it has been taken when a tick shows or once the events
+        // queued now have run.
+        ProcessEventsUntil([&] { return page->Ticks() != before; }, 50);
+    }
+
+    const Clock::time_point start_ = Clock::now();
+    Clock::time_point now_ = start_;
+    MadeRun run_;
+};
+
+using Pages = testing::Types<VuMeterPage, SpectrumPage>;
+class PageNames {
+public:
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, VuMeterPage> ? "VuMeter" : "Spectrum";
+    }
+};
+TYPED_TEST_SUITE(AudioPageTickTest, Pages, PageNames);
+
+TYPED_TEST(AudioPageTickTest, APacketTicksThePageOnceTheTickIsDue) {
+    auto* page = this->StartedPage();
+    this->now_ = this->start_ + 10ms;
+    this->Feed(page);
+    EXPECT_EQ(0u, page->Ticks()) << "the first tick is due at 25 ms";
+
+    // Half a packet before the due time is close enough.
+    this->now_ = this->start_ + 20ms;
+    this->Feed(page);
+    EXPECT_EQ(1u, page->Ticks());
+    EXPECT_EQ(10u, TypeParam::Frame(page).size());
+
+    this->now_ = this->start_ + 30ms;
+    this->Feed(page);
+    EXPECT_EQ(1u, page->Ticks()) << "the next tick is due at 50 ms";
+    this->now_ = this->start_ + 45ms;
+    this->Feed(page);
+    EXPECT_EQ(2u, page->Ticks());
+}
+
+TYPED_TEST(AudioPageTickTest, TheWriteTimerTicksWhileNoPacketComes) {
+    auto* page = this->StartedPage();
+    // The timer fires on its own, in real time, and finds the page's time short of the due time.
+    this->RunEvents(60);
+    EXPECT_EQ(0u, page->Ticks());
+
+    this->now_ = this->start_ + 25ms;
+    ASSERT_TRUE(ProcessEventsUntil([page] { return page->Ticks() == 1; }));
+    this->RunEvents(60);
+    EXPECT_EQ(1u, page->Ticks());
+
+    this->now_ = this->start_ + 50ms;
+    ASSERT_TRUE(ProcessEventsUntil([page] { return page->Ticks() == 2; }));
+
+    // Stopped, the page no longer ticks.
+    QMetaObject::invokeMethod(page, "btnStopClick", Qt::DirectConnection);
+    this->now_ = this->start_ + 1s;
+    this->RunEvents(60);
+    EXPECT_EQ(2u, page->Ticks());
+}
+
+}  // namespace
