@@ -448,7 +448,7 @@ void TfrmMain::OpenSerialPort() {
     OutputEngine::Pacing pacing;
     pacing.latchGap = std::chrono::microseconds(appSettings.ws2812.latchGapUs);
     output.SetPacing(pacing);
-    output.Open(ComPort::DevicePath(port.name), port.baud);
+    output.Open(ComPort::DevicePath(port.name), port.baud, appSettings.ws2812.ledCount);
 }
 
 void TfrmMain::OutputChanged() {

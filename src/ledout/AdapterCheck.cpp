@@ -1,6 +1,7 @@
 #include "ledout/AdapterCheck.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace AdapterCheck {
@@ -10,9 +11,12 @@ namespace {
 constexpr int kBitTimesPerWs2812Bit = 3;
 constexpr int kWs2812BitsPerLed = 24;
 
-std::string Printed(const char* format, double a, double b, double c, double d) {
+__attribute__((format(printf, 1, 2))) std::string Printed(const char* format, ...) {
     char text[256];
-    std::snprintf(text, sizeof text, format, a, b, c, d);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
     return text;
 }
 
@@ -43,7 +47,8 @@ Ws2812Timing TimingAt(int baud) {
     return timing;
 }
 
-std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud) {
+std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud,
+                                   std::size_t leds) {
     std::vector<std::string> lines;
     if (driver.empty()) return lines;
     const DriverLimit limit = LimitOf(driver);
@@ -62,6 +67,11 @@ std::vector<std::string> OpenLines(const std::string& path, const std::string& d
         Printed("WS2812: timing: 0 bit high %.2f us, 1 bit high %.2f us, bit %.2f us, "
                 "%.1f us an LED",
                 t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs));
+    if (leds > 0) {
+        const double frameMs = t.ledUs * static_cast<double>(leds) / 1000;
+        lines.back() += Printed("; %zu LEDs take %.2f ms, at most %.0f frames a second", leds,
+                                frameMs, std::floor(1000 / frameMs));
+    }
     if (!t.zeroHighOk || !t.oneHighOk || !t.periodOk) {
         lines.push_back(
             "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit high "

@@ -31,9 +31,10 @@ struct Ws2812Timing {
 Ws2812Timing TimingAt(int baud);
 
 // What the log says about a port that opened: the driver and its limit, a warning when the
-// rate is above it, and the WS2812 timing. Nothing when the driver is unknown (no sysfs entry,
-// as for a pseudo-terminal).
-std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud);
+// rate is above it, and the WS2812 timing, with the frame time when `leds` is not 0. Nothing
+// when the driver is unknown (no sysfs entry, as for a pseudo-terminal).
+std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud,
+                                   std::size_t leds = 0);
 
 // What the settings dialog shows under the rate, a few lines: the timing against the strip's
 // window, the frame time and the most frames a second at `leds` LEDs, and the driver's limit

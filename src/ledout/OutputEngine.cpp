@@ -56,10 +56,10 @@ void OutputEngine::SetPacing(const Pacing& pacing) {
     waiter_.Wake();
 }
 
-void OutputEngine::Open(const std::string& path, int baud) {
+void OutputEngine::Open(const std::string& path, int baud, std::size_t leds) {
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Request::Kind::kOpen, path, baud, nullptr});
+        requests_.push_back({Request::Kind::kOpen, path, baud, nullptr, leds});
         state_.opening = true;
         closing_ = false;
     }
@@ -192,7 +192,7 @@ void OutputEngine::Run() {
 void OutputEngine::Execute(Request& request) {
     switch (request.kind) {
         case Request::Kind::kOpen:
-            DoOpen(request.path, request.baud);
+            DoOpen(request.path, request.baud, request.leds);
             break;
         case Request::Kind::kClose:
             DoClose();
@@ -216,7 +216,7 @@ void OutputEngine::Execute(Request& request) {
     }
 }
 
-void OutputEngine::DoOpen(const std::string& path, int baud) {
+void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
     DoClose();
     ComPort::OpenReport report;
     const LedResult result = port_.Open(path, baud, &report);
@@ -225,7 +225,7 @@ void OutputEngine::DoOpen(const std::string& path, int baud) {
     // Logged before the open is reported finished, so that its lines come first.
     if (result == LedResult::kOk) {
         for (const std::string& line :
-             AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud)) {
+             AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud, leds)) {
             CLog::Instance().Print("%s\n", line.c_str());
         }
     }
@@ -377,7 +377,7 @@ void OutputEngine::Fail(const char* extraLine) {
             turnOff_->reopened = true;
             turnOff_->blackStarted = false;
             CLog::Instance().Print("WS2812: Re-opening the port to turn the LEDs off\n");
-            DoOpen(turnOff_->path, turnOff_->baud);
+            DoOpen(turnOff_->path, turnOff_->baud, turnOff_->ledCount);
             if (!port_.IsOpen()) {
                 FinishTurnOff(LedResult::kOpenFailed);
             } else {

@@ -73,7 +73,8 @@ public:
     void SetPacing(const Pacing& pacing);
 
     // (Re)opens the port at `path` (see ComPort::Open); the outcome comes with the next change.
-    void Open(const std::string& path, int baud);
+    // `leds`, when known, adds the frame time to the timing the log gives at open.
+    void Open(const std::string& path, int baud, std::size_t leds = 0);
     // Closes the port; bytes still queued are thrown away.
     void Close();
 
@@ -110,11 +111,12 @@ private:
         std::string path;
         int baud = 0;
         std::shared_ptr<TurnOff> turnOff;
+        std::size_t leds = 0;
     };
 
     void Run();
     void Execute(Request& request);
-    void DoOpen(const std::string& path, int baud);
+    void DoOpen(const std::string& path, int baud, std::size_t leds);
     void DoClose();
     // Starts the waiting frame when the wire allows it.
     void StartFrameIfDue(Clock::time_point now);

@@ -68,6 +68,9 @@ TEST(AdapterCheckTest, OpenLinesNameTheDriverWarnAboveItsLimitAndGiveTheTiming) 
                   "an LED",
                   "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit high "
                   "0.65-0.95 us, bit 1.25 us +- 0.6 us): 1 bit high"}));
+    EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyUSB0", "ftdi_sio", 2500000, 300).back(),
+              timing2500 + "; 300 LEDs take 8.64 ms, at most 115 frames a second")
+        << "with the LED count known, the frame time";
     EXPECT_TRUE(AdapterCheck::OpenLines("/dev/pts/3", "", 2000000).empty())
         << "nothing for a port without a driver";
 }
