@@ -1,6 +1,7 @@
 #include "visualisation/PreviewGeometry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "visualisation/SpectrumDisplay.h"
 
@@ -12,15 +13,86 @@ bool IsBlack(const Ws2812Color& colour) {
     return colour.r == 0 && colour.g == 0 && colour.b == 0;
 }
 
+// The meter's upper half shows the colours, the lower half three equal channel stripes with the
+// rest of the height going to the last.
+struct MeterRows {
+    int top;
+    int band;
+};
+
+MeterRows MeterRowsOf(int height) {
+    const int top = height / 2;
+    return {top, (height - top) / 3};
+}
+
+bool MeterShowsFrame(const Ws2812Frame& frame, std::uint32_t ledCount) {
+    return ledCount != 0 && frame.size() == ledCount;
+}
+
+std::vector<PreviewCaption> MeterCaptions(int height) {
+    const MeterRows rows = MeterRowsOf(height);
+    return {{2, 1, "preview"},
+            {2, rows.top + 1, "R"},
+            {2, rows.top + rows.band + 1, "G"},
+            {2, rows.top + 2 * rows.band + 1, "B"}};
+}
+
+std::uint32_t Word(const Ws2812Color& c) {
+    return 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+void FillRows(std::uint32_t* pixels, std::ptrdiff_t stride, int width, int y0, int y1,
+              std::uint32_t word) {
+    for (int y = y0; y < y1; ++y) std::fill_n(pixels + y * stride, width, word);
+}
+
+void PaintRects(const PreviewPicture& picture, std::uint32_t* pixels, std::ptrdiff_t stride) {
+    for (const PreviewRect& rect : picture.rects) {
+        const int x0 = std::clamp(rect.left, 0, picture.width);
+        const int x1 = std::clamp(rect.right, 0, picture.width);
+        const int y0 = std::clamp(rect.top, 0, picture.height);
+        const int y1 = std::clamp(rect.bottom, 0, picture.height);
+        if (x1 <= x0) continue;
+        const std::uint32_t word = Word(rect.colour);
+        for (int y = y0; y < y1; ++y)
+            std::fill(pixels + y * stride + x0, pixels + y * stride + x1, word);
+    }
+}
+
+// Every cell of a stripe spans the stripe's rows, and cells of different stripes never meet,
+// so one row painted in list order and copied down is the same as painting every cell.
+void PaintMeter(const Ws2812Frame& frame, std::uint32_t ledCount, int width, int height,
+                std::uint32_t* pixels, std::ptrdiff_t stride) {
+    const MeterRows rows = MeterRowsOf(height);
+    const int bounds[] = {0, rows.top, rows.top + rows.band, rows.top + 2 * rows.band, height};
+    const std::uint32_t masks[] = {0xffffffffu, 0xffff0000u, 0xff00ff00u, 0xff0000ffu};
+    const double step = static_cast<double>(width) / ledCount;
+    for (int stripe = 0; stripe < 4; ++stripe) {
+        const int y0 = std::clamp(bounds[stripe], 0, height);
+        const int y1 = std::clamp(bounds[stripe + 1], 0, height);
+        if (y1 <= y0) continue;
+        std::uint32_t* first = pixels + y0 * stride;
+        std::fill_n(first, width, 0xff000000u);
+        for (std::uint32_t i = 0; i < ledCount; ++i) {
+            const int x0 = std::clamp(static_cast<int>(i * step), 0, width);
+            int x1 = static_cast<int>((i + 1) * step);
+            if (x1 <= x0) x1 = x0 + 1;
+            x1 = std::clamp(x1, 0, width);
+            std::fill(first + x0, first + x1, Word(frame[i]) & masks[stripe]);
+        }
+        for (int y = y0 + 1; y < y1; ++y)
+            std::memcpy(pixels + y * stride, first, sizeof(std::uint32_t) * width);
+    }
+}
+
 }  // namespace
 
 PreviewPicture MeterPreview(const Ws2812Frame& frame, std::uint32_t ledCount, int width,
                             int height) {
     PreviewPicture picture{width, height, {}, {}};
-    if (ledCount == 0 || frame.size() != ledCount) return picture;
+    if (!MeterShowsFrame(frame, ledCount)) return picture;
 
-    const int top = height / 2;
-    const int band = (height - top) / 3;
+    const auto [top, band] = MeterRowsOf(height);
     const double step = static_cast<double>(width) / ledCount;
     picture.rects.reserve(static_cast<std::size_t>(ledCount) * 4);
     for (std::uint32_t i = 0; i < ledCount; ++i) {
@@ -33,10 +105,7 @@ PreviewPicture MeterPreview(const Ws2812Frame& frame, std::uint32_t ledCount, in
         picture.rects.push_back({x0, top + band, x1, top + 2 * band, {0, c.g, 0}});
         picture.rects.push_back({x0, top + 2 * band, x1, height, {0, 0, c.b}});
     }
-    picture.captions = {{2, 1, "preview"},
-                        {2, top + 1, "R"},
-                        {2, top + band + 1, "G"},
-                        {2, top + 2 * band + 1, "B"}};
+    picture.captions = MeterCaptions(height);
     return picture;
 }
 
@@ -83,4 +152,30 @@ std::vector<Ws2812Color> RasterizePreview(const PreviewPicture& picture) {
                       pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + x1, rect.colour);
     }
     return pixels;
+}
+
+PreviewPicture LayOutPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width,
+                             int height) {
+    if (layout.kind == PreviewLayout::Kind::kMeter)
+        return MeterPreview(frame, layout.ledCount, width, height);
+    return SpectrumPreview(frame, layout.ledCount, layout.ledsPerBand, layout.alternateDirection,
+                           width, height);
+}
+
+std::vector<PreviewCaption> PreviewCaptions(const Ws2812Frame& frame, const PreviewLayout& layout,
+                                            int height) {
+    if (layout.kind != PreviewLayout::Kind::kMeter || !MeterShowsFrame(frame, layout.ledCount))
+        return {};
+    return MeterCaptions(height);
+}
+
+void PaintPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width, int height,
+                  std::uint32_t* pixels, std::ptrdiff_t stride) {
+    if (width <= 0 || height <= 0) return;
+    if (layout.kind == PreviewLayout::Kind::kMeter && MeterShowsFrame(frame, layout.ledCount)) {
+        PaintMeter(frame, layout.ledCount, width, height, pixels, stride);
+        return;
+    }
+    FillRows(pixels, stride, width, 0, height, 0xff000000u);
+    PaintRects(LayOutPreview(frame, layout, width, height), pixels, stride);
 }
