@@ -73,6 +73,18 @@ std::string FirstDifference(const QImage& expected, const QImage& actual) {
     return std::to_string(count) + " pixels differ, " + first.str();
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class PreviewImageTest : public ::testing::Test {
 protected:
     void ResizeTo(QSize size) {
@@ -87,6 +99,14 @@ protected:
 
     // What the widget paints on screen, in the reference's format.
     QImage Shown() { return image.grab().toImage().convertToFormat(QImage::Format_RGB888); }
+
+    // Delivers what is already posted (an update() among it) without waiting for a timer.
+    static void DeliverPosted() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QImage ShownBitmap() const { return image.Bitmap().convertToFormat(QImage::Format_RGB888); }
 
     PreviewImage image;
 };
@@ -187,6 +207,82 @@ TEST_F(PreviewImageTest, LooksAsItAlwaysHas) {
         EXPECT_TRUE(expected == image.Bitmap().convertToFormat(QImage::Format_RGB888))
             << FirstDifference(expected, image.Bitmap().convertToFormat(QImage::Format_RGB888));
     }
+}
+
+TEST_F(PreviewImageTest, TheNewestOfFramesComingFasterThanTheScreenIsShown) {
+    const PreviewLayout layout{Kind::kSpectrum, 300, 8, true};
+    const QSize size(560, 300);
+    image.show();
+    ResizeTo(size);
+    // Frames far faster than a screen refresh; whichever of them get drawn on the way, the
+    // last one is on screen in the end.
+    for (unsigned seed = 0; seed < 5; ++seed) image.ShowFrame(RandomFrame(300, seed), layout);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !image.RefreshPending(); }));
+    DeliverPosted();
+    const QImage expected = ReferencePicture(RandomFrame(300, 4), layout, size);
+    EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
+    EXPECT_TRUE(expected == Shown()) << FirstDifference(expected, Shown());
+}
+
+TEST_F(PreviewImageTest, AnUnchangedFrameCostsNoDrawingAndNoRepaint) {
+    struct Case {
+        const char* what;
+        PreviewLayout layout;
+        Ws2812Frame frame;
+    };
+    const Ws2812Frame frame = RandomFrame(300, 21);
+    const Case cases[] = {
+        {"other colours", {Kind::kMeter, 300}, RandomFrame(300, 22)},
+        {"other LED count", {Kind::kMeter, 200}, RandomFrame(200, 21)},
+        {"other leds per band", {Kind::kSpectrum, 300, 10, false}, frame},
+        {"other wiring", {Kind::kSpectrum, 300, 10, true}, frame},
+        {"other page", {Kind::kMeter, 300}, frame},
+    };
+    PaintCounter counter;
+    image.installEventFilter(&counter);
+    image.show();
+    ResizeTo({400, 200});
+    ShowAndWait(frame, {Kind::kSpectrum, 300, 8, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A change is drawn and repainted.
+        const int paintsBefore = counter.paints;
+        ShowAndWait(c.frame, c.layout);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return counter.paints > paintsBefore; }));
+        const QImage expected = ReferencePicture(c.frame, c.layout, image.size());
+        EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
+
+        // The same again: no drawing, nothing waiting, no repaint asked for.
+        const qint64 drawn = image.Bitmap().cacheKey();
+        const int paints = counter.paints;
+        image.ShowFrame(Ws2812Frame(c.frame), c.layout);
+        EXPECT_FALSE(image.RefreshPending());
+        DeliverPosted();
+        EXPECT_EQ(drawn, image.Bitmap().cacheKey());
+        EXPECT_EQ(paints, counter.paints);
+    }
+}
+
+TEST_F(PreviewImageTest, HiddenItDrawsNothingAndShowsTheNewestFrameWhenBack) {
+    const PreviewLayout layout{Kind::kMeter, 300};
+    image.show();
+    ResizeTo({300, 120});
+    ShowAndWait(RandomFrame(300, 31), layout);
+    const QImage before = ShownBitmap();
+
+    image.hide();
+    image.ShowFrame(RandomFrame(300, 32), layout);
+    image.ShowFrame(RandomFrame(300, 33), layout);
+    DeliverPosted();
+    EXPECT_EQ(before, ShownBitmap()) << "drawn while hidden";
+
+    bool shownSignal = false;
+    QObject::connect(&image, &PreviewImage::Shown, [&] { shownSignal = true; });
+    image.show();
+    EXPECT_TRUE(shownSignal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !image.RefreshPending(); }));
+    const QImage expected = ReferencePicture(RandomFrame(300, 33), layout, image.size());
+    EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 }
 
 }  // namespace
