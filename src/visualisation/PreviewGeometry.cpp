@@ -41,47 +41,33 @@ std::uint32_t Word(const Ws2812Color& c) {
     return 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
 }
 
-void FillRows(std::uint32_t* pixels, std::ptrdiff_t stride, int width, int y0, int y1,
-              std::uint32_t word) {
-    for (int y = y0; y < y1; ++y) std::fill_n(pixels + y * stride, width, word);
-}
-
+// Rows that no rectangle begins or ends between are covered by the same rectangles in the
+// same order, so they are equal: each such run of rows is painted once and copied down. A
+// preview has a handful of such runs (the meter's stripes, the spectrum's cell rows).
 void PaintRects(const PreviewPicture& picture, std::uint32_t* pixels, std::ptrdiff_t stride) {
+    const int width = picture.width;
+    const int height = picture.height;
+    std::vector<char> cut(static_cast<std::size_t>(height) + 1, 0);
+    cut[0] = 1;
     for (const PreviewRect& rect : picture.rects) {
-        const int x0 = std::clamp(rect.left, 0, picture.width);
-        const int x1 = std::clamp(rect.right, 0, picture.width);
-        const int y0 = std::clamp(rect.top, 0, picture.height);
-        const int y1 = std::clamp(rect.bottom, 0, picture.height);
-        if (x1 <= x0) continue;
-        const std::uint32_t word = Word(rect.colour);
-        for (int y = y0; y < y1; ++y)
-            std::fill(pixels + y * stride + x0, pixels + y * stride + x1, word);
+        cut[static_cast<std::size_t>(std::clamp(rect.top, 0, height))] = 1;
+        cut[static_cast<std::size_t>(std::clamp(rect.bottom, 0, height))] = 1;
     }
-}
-
-// Every cell of a stripe spans the stripe's rows, and cells of different stripes never meet,
-// so one row painted in list order and copied down is the same as painting every cell.
-void PaintMeter(const Ws2812Frame& frame, std::uint32_t ledCount, int width, int height,
-                std::uint32_t* pixels, std::ptrdiff_t stride) {
-    const MeterRows rows = MeterRowsOf(height);
-    const int bounds[] = {0, rows.top, rows.top + rows.band, rows.top + 2 * rows.band, height};
-    const std::uint32_t masks[] = {0xffffffffu, 0xffff0000u, 0xff00ff00u, 0xff0000ffu};
-    const double step = static_cast<double>(width) / ledCount;
-    for (int stripe = 0; stripe < 4; ++stripe) {
-        const int y0 = std::clamp(bounds[stripe], 0, height);
-        const int y1 = std::clamp(bounds[stripe + 1], 0, height);
-        if (y1 <= y0) continue;
+    int y0 = 0;
+    while (y0 < height) {
+        int y1 = y0 + 1;
+        while (y1 < height && !cut[static_cast<std::size_t>(y1)]) ++y1;
         std::uint32_t* first = pixels + y0 * stride;
         std::fill_n(first, width, 0xff000000u);
-        for (std::uint32_t i = 0; i < ledCount; ++i) {
-            const int x0 = std::clamp(static_cast<int>(i * step), 0, width);
-            int x1 = static_cast<int>((i + 1) * step);
-            if (x1 <= x0) x1 = x0 + 1;
-            x1 = std::clamp(x1, 0, width);
-            std::fill(first + x0, first + x1, Word(frame[i]) & masks[stripe]);
+        for (const PreviewRect& rect : picture.rects) {
+            if (rect.top > y0 || rect.bottom <= y0) continue;
+            const int x0 = std::clamp(rect.left, 0, width);
+            const int x1 = std::clamp(rect.right, 0, width);
+            if (x1 > x0) std::fill(first + x0, first + x1, Word(rect.colour));
         }
         for (int y = y0 + 1; y < y1; ++y)
             std::memcpy(pixels + y * stride, first, sizeof(std::uint32_t) * width);
+        y0 = y1;
     }
 }
 
@@ -172,10 +158,5 @@ std::vector<PreviewCaption> PreviewCaptions(const Ws2812Frame& frame, const Prev
 void PaintPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width, int height,
                   std::uint32_t* pixels, std::ptrdiff_t stride) {
     if (width <= 0 || height <= 0) return;
-    if (layout.kind == PreviewLayout::Kind::kMeter && MeterShowsFrame(frame, layout.ledCount)) {
-        PaintMeter(frame, layout.ledCount, width, height, pixels, stride);
-        return;
-    }
-    FillRows(pixels, stride, width, 0, height, 0xff000000u);
     PaintRects(LayOutPreview(frame, layout, width, height), pixels, stride);
 }

@@ -67,7 +67,6 @@ std::vector<PreviewCaption> PreviewCaptions(const Ws2812Frame& frame, const Prev
                                             int height);
 
 // Paints the pixels of LayOutPreview (captions left out) as 0xffRRGGBB words into `pixels`,
-// whose rows lie `stride` words apart. The meter's columns are painted once per stripe and the
-// row copied, which is what keeps a large preview cheap.
+// whose rows lie `stride` words apart.
 void PaintPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width, int height,
                   std::uint32_t* pixels, std::ptrdiff_t stride);
