@@ -22,7 +22,9 @@ VuMeterOptions MeterOptions(const AudioVisualisationConf& conf) {
 
 TfrmWS2812AudioVisualisation::TfrmWS2812AudioVisualisation(PageHost& host)
     : AudioPage(host, {"Audio VU meter", "Start VU meter", "Stop VU meter"},
-                appSettings.audioVisualisation) {}
+                appSettings.audioVisualisation) {
+    connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
+}
 
 void TfrmWS2812AudioVisualisation::ResetAnalysis() {
     meter.ResetLevels();
@@ -42,6 +44,5 @@ const Ws2812Frame& TfrmWS2812AudioVisualisation::BuildFrame() {
 }
 
 void TfrmWS2812AudioVisualisation::DrawPreview() {
-    controls.image->Draw(
-        MeterPreview(meter.Frame(), ledCount, controls.image->width(), controls.image->height()));
+    controls.image->ShowFrame(meter.Frame(), {PreviewLayout::Kind::kMeter, ledCount});
 }

@@ -1,37 +1,69 @@
 #include "pages/PreviewImage.h"
 
-#include <QColor>
-#include <QFontMetrics>
+#include <chrono>
+
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(40, 40);
+    // Every pixel comes from the picture, so the background need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    refreshTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would let a refresh into the period.
+    refreshTimer.setTimerType(Qt::PreciseTimer);
+    connect(&refreshTimer, &QTimer::timeout, this, &PreviewImage::Refresh);
 }
 
-void PreviewImage::Draw(const PreviewPicture& picture) {
-    bitmap = QImage(picture.width, picture.height, QImage::Format_RGB888);
-    if (!bitmap.isNull()) {
-        bitmap.fill(Qt::black);
-        QPainter painter(&bitmap);
-        for (const PreviewRect& rect : picture.rects)
-            painter.fillRect(
-                QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                QColor(rect.colour.r, rect.colour.g, rect.colour.b));
-        // Captions are placed by their top-left corner, on a transparent background.
-        painter.setPen(Qt::white);
-        const int ascent = painter.fontMetrics().ascent();
-        for (const PreviewCaption& caption : picture.captions)
-            painter.drawText(caption.x, caption.y + ascent, QString::fromStdString(caption.text));
+void PreviewImage::ShowFrame(const Ws2812Frame& newFrame, const PreviewLayout& newLayout) {
+    if (newFrame != frame || newLayout != layout) {
+        frame = newFrame;
+        layout = newLayout;
+        pending = true;
     }
+    if (pending) RequestRefresh();
+}
+
+void PreviewImage::RequestRefresh() {
+    if (refreshTimer.isActive()) return;  // the newest frame is drawn when it fires
+    if (const QScreen* shownOn = screen()) limiter.SetScreenRate(shownOn->refreshRate());
+    const auto wait = limiter.WaitBefore(RefreshLimiter::Clock::now());
+    if (wait == RefreshLimiter::Clock::duration::zero()) {
+        Refresh();
+        return;
+    }
+    refreshTimer.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
+void PreviewImage::Refresh() {
+    // Hidden, the frame keeps waiting; showEvent asks again.
+    if (!pending || !OnScreen()) return;
+    Render();
     update();
 }
 
-void PreviewImage::paintEvent(QPaintEvent*) {
+void PreviewImage::Render() {
+    canvas.Render(frame, layout, size());
+    pending = false;
+    limiter.Refreshed(RefreshLimiter::Clock::now());
+}
+
+bool PreviewImage::OnScreen() const {
+    return isVisible() && !window()->isMinimized();
+}
+
+void PreviewImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit Shown();
+    if (pending) RequestRefresh();
+}
+
+void PreviewImage::paintEvent(QPaintEvent* event) {
+    // A new size is drawn at once, whatever the pace: the area must be painted anyway.
+    if (canvas.Image().size() != size()) Render();
     QPainter painter(this);
-    if (bitmap.isNull()) {
-        painter.fillRect(rect(), Qt::black);
-        return;
-    }
-    painter.drawImage(0, 0, bitmap);
+    painter.drawImage(event->rect(), canvas.Image(), event->rect());
 }

@@ -1,25 +1,51 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
+#include "common/Ws2812Color.h"
+#include "pages/PreviewCanvas.h"
 #include "visualisation/PreviewGeometry.h"
+#include "visualisation/RefreshLimiter.h"
 
-// The strip preview of an audio page: a bitmap the page draws into on its ticks, painted as it
-// stands. It grows with the page.
+// The strip preview of an audio page, which grows with the page. The pages tick far more often
+// than a screen shows, so the picture is redrawn only when what it shows changed, and at most
+// at the screen's rate or 30 Hz: a frame that comes sooner waits, and the newest one waiting is
+// drawn when the period is over. The widget is opaque, so nothing behind it is painted.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewImage(QWidget* parent = nullptr);
 
-    // Redraws the bitmap at the widget's current size from `picture` and schedules a repaint.
-    void Draw(const PreviewPicture& picture);
+    // Shows `frame` laid out by `layout` at the widget's size: at once when the last refresh is
+    // a period ago, else at the end of the period. Costs a comparison when nothing changed.
+    void ShowFrame(const Ws2812Frame& frame, const PreviewLayout& layout);
 
-    const QImage& Bitmap() const { return bitmap; }
+    // The picture as last drawn; null until the first drawing.
+    const QImage& Bitmap() const { return canvas.Image(); }
+    // True while a frame waits for its refresh.
+    bool RefreshPending() const { return pending; }
+
+signals:
+    // The widget came on screen: its page hands it the newest frame, which it may not have
+    // been given while hidden.
+    void Shown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QImage bitmap;
+    void RequestRefresh();
+    void Refresh();
+    void Render();
+    bool OnScreen() const;
+
+    Ws2812Frame frame;
+    PreviewLayout layout;
+    bool pending = false;
+    PreviewCanvas canvas;
+    RefreshLimiter limiter;
+    QTimer refreshTimer;
 };

@@ -22,7 +22,9 @@ SpectrumOptions AnalyzerOptions(const SpectrumAnalyzerConf& conf) {
 
 TfrmWS2812SpectrumAnalyzer::TfrmWS2812SpectrumAnalyzer(PageHost& host)
     : AudioPage(host, {"Audio Spectrum Analyzer", "Start analyzer", "Stop analyzer"},
-                appSettings.spectrumAnalyzer) {}
+                appSettings.spectrumAnalyzer) {
+    connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
+}
 
 void TfrmWS2812SpectrumAnalyzer::ResetAnalysis() {
     display.ResetBandState();
@@ -51,7 +53,6 @@ const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
 
 void TfrmWS2812SpectrumAnalyzer::DrawPreview() {
     const SpectrumAnalyzerConf& conf = appSettings.spectrumAnalyzer;
-    controls.image->Draw(SpectrumPreview(display.Frame(), ledCount, conf.ledsPerBand,
-                                         conf.alternateDirection, controls.image->width(),
-                                         controls.image->height()));
+    controls.image->ShowFrame(display.Frame(), {PreviewLayout::Kind::kSpectrum, ledCount,
+                                                conf.ledsPerBand, conf.alternateDirection});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,3 +46,27 @@ PreviewPicture SpectrumPreview(const Ws2812Frame& frame, std::uint32_t ledCount,
 
 // The picture's pixels (row by row, captions left out), rectangles clipped to the picture.
 std::vector<Ws2812Color> RasterizePreview(const PreviewPicture& picture);
+
+// Everything besides the LED colours that decides how a preview looks at a given size.
+struct PreviewLayout {
+    enum class Kind { kMeter, kSpectrum };
+    Kind kind = Kind::kMeter;
+    std::uint32_t ledCount = 0;
+    unsigned ledsPerBand = 0;         // spectrum only
+    bool alternateDirection = false;  // spectrum only
+
+    bool operator==(const PreviewLayout&) const = default;
+};
+
+// The picture MeterPreview or SpectrumPreview makes of `frame`, as `layout` asks for.
+PreviewPicture LayOutPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width,
+                             int height);
+
+// The captions of LayOutPreview, without laying out the cells.
+std::vector<PreviewCaption> PreviewCaptions(const Ws2812Frame& frame, const PreviewLayout& layout,
+                                            int height);
+
+// Paints the pixels of LayOutPreview (captions left out) as 0xffRRGGBB words into `pixels`,
+// whose rows lie `stride` words apart.
+void PaintPreview(const Ws2812Frame& frame, const PreviewLayout& layout, int width, int height,
+                  std::uint32_t* pixels, std::ptrdiff_t stride);

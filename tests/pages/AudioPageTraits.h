@@ -3,6 +3,7 @@
 #include "pages/AudioVisualisation.h"
 #include "pages/SpectrumAnalyzer.h"
 #include "settings/Settings.h"
+#include "visualisation/PreviewGeometry.h"
 
 // What differs between the two audio pages, for tests that hold for both.
 struct VuMeterPage {
@@ -14,6 +15,7 @@ struct VuMeterPage {
     static void Start(Page* page) { page->StartMeter(); }
     static void ApplySettings(Page* page) { page->ApplyMeterSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Meter().Frame(); }
+    static PreviewLayout Layout(std::uint32_t leds) { return {PreviewLayout::Kind::kMeter, leds}; }
 };
 
 struct SpectrumPage {
@@ -25,4 +27,8 @@ struct SpectrumPage {
     static void Start(Page* page) { page->StartAnalyzer(); }
     static void ApplySettings(Page* page) { page->ApplySpectrumSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Display().Frame(); }
+    static PreviewLayout Layout(std::uint32_t leds) {
+        return {PreviewLayout::Kind::kSpectrum, leds, Conf().ledsPerBand,
+                Conf().alternateDirection};
+    }
 };

@@ -276,6 +276,33 @@ TYPED_TEST(AudioPageTest, ThePreviewIsDrawnOnlyWhileThePageIsOnScreen) {
     EXPECT_EQ(before, image->Bitmap());
 }
 
+TYPED_TEST(AudioPageTest, BackOnScreenThePreviewShowsTheNewestFrame) {
+    auto* page = this->MakeAudioPage();
+    auto* other = new QWidget;
+    other->setWindowTitle("Other");
+    this->Host().Tabs().AddForm(other);
+    auto* image = Child<PreviewImage>(page, "image");
+    this->Pages().setCurrentWidget(page);
+    page->SetLedCount(16);
+    this->Tick(page);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !image->RefreshPending(); }));
+    const QImage before = image->Bitmap().copy();
+
+    // Ticks while another tab is shown change the frame but draw nothing.
+    this->Pages().setCurrentWidget(other);
+    page->SetLedCount(32);
+    this->Tick(page);
+    EXPECT_EQ(before, image->Bitmap());
+
+    // Back on screen, the newest frame is shown without waiting for a tick.
+    this->Pages().setCurrentWidget(page);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !image->RefreshPending(); }));
+    PreviewCanvas expected;
+    expected.Render(TypeParam::Frame(page), TypeParam::Layout(32), image->size());
+    EXPECT_EQ(expected.Image(), image->Bitmap());
+    EXPECT_NE(before, image->Bitmap());
+}
+
 TYPED_TEST(AudioPageTest, SetLedCountOnlyStoresTheCount) {
     auto* page = this->MakeAudioPage();
     this->OpenPort();

@@ -146,4 +146,53 @@ TEST(RasterizePreview, ClipsToThePicture) {
     EXPECT_TRUE(RasterizePreview(nothing).empty());
 }
 
+TEST(PaintPreview, GivesThePixelsOfTheLaidOutPicture) {
+    struct Case {
+        const char* what;
+        PreviewLayout layout;
+        std::size_t frameSize;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"meter", {PreviewLayout::Kind::kMeter, 300}, 300, 560, 300},
+        {"meter, more LEDs than pixels", {PreviewLayout::Kind::kMeter, 1024}, 1024, 97, 61},
+        {"meter, stale frame", {PreviewLayout::Kind::kMeter, 12}, 10, 50, 40},
+        {"meter, one row", {PreviewLayout::Kind::kMeter, 3}, 3, 7, 1},
+        {"spectrum, serpentine", {PreviewLayout::Kind::kSpectrum, 300, 8, true}, 300, 801, 333},
+        {"spectrum, more LEDs per band than rows",
+         {PreviewLayout::Kind::kSpectrum, 1024, 100, false},
+         1024,
+         64,
+         45},
+        {"spectrum, no band", {PreviewLayout::Kind::kSpectrum, 3, 8, false}, 3, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ws2812Frame frame(c.frameSize);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            if (i % 3 != 0)
+                frame[i] = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13),
+                            static_cast<std::uint8_t>(i * 29 + 1)};
+        const std::vector<Ws2812Color> expected =
+            RasterizePreview(LayOutPreview(frame, c.layout, c.width, c.height));
+        // Rows wider than the picture, with a sentinel past its right edge.
+        const std::ptrdiff_t stride = c.width + 3;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * c.height, 0x12345678u);
+        PaintPreview(frame, c.layout, c.width, c.height, pixels.data(), stride);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const Ws2812Color& e = expected[static_cast<std::size_t>(y) * c.width + x];
+                const std::uint32_t want =
+                    0xff000000u | std::uint32_t{e.r} << 16 | std::uint32_t{e.g} << 8 | e.b;
+                wrong += pixels[static_cast<std::size_t>(y * stride + x)] != want;
+            }
+            for (int x = c.width; x < stride; ++x)
+                wrong += pixels[static_cast<std::size_t>(y * stride + x)] != 0x12345678u;
+        }
+        EXPECT_EQ(0, wrong);
+    }
+}
+
 }  // namespace
