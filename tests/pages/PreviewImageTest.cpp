@@ -74,13 +74,17 @@ std::string FirstDifference(const QImage& expected, const QImage& actual) {
 }
 
 // Counts the paint events a widget receives.
+// Paints, and the repaints the widget asked for itself (update() posts an UpdateRequest to the
+// window; the display server's exposures paint without one, whenever they come).
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    int requests = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::UpdateRequest) ++requests;
         return false;
     }
 };
@@ -247,19 +251,22 @@ TEST_F(PreviewImageTest, AnUnchangedFrameCostsNoDrawingAndNoRepaint) {
         SCOPED_TRACE(c.what);
         // A change is drawn and repainted.
         const int paintsBefore = counter.paints;
+        const int requestsBefore = counter.requests;
         ShowAndWait(c.frame, c.layout);
         ASSERT_TRUE(ProcessEventsUntil([&] { return counter.paints > paintsBefore; }));
+        EXPECT_GT(counter.requests, requestsBefore);
         const QImage expected = ReferencePicture(c.frame, c.layout, image.size());
         EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 
         // The same again: no drawing, nothing waiting, no repaint asked for.
+        DeliverPosted();
         const qint64 drawn = image.Bitmap().cacheKey();
-        const int paints = counter.paints;
+        const int requests = counter.requests;
         image.ShowFrame(Ws2812Frame(c.frame), c.layout);
         EXPECT_FALSE(image.RefreshPending());
         DeliverPosted();
         EXPECT_EQ(drawn, image.Bitmap().cacheKey());
-        EXPECT_EQ(paints, counter.paints);
+        EXPECT_EQ(requests, counter.requests);
     }
 }
 
