@@ -22,14 +22,17 @@ SpectrumOptions AnalyzerOptions(const SpectrumAnalyzerConf& conf) {
 
 TfrmWS2812SpectrumAnalyzer::TfrmWS2812SpectrumAnalyzer(PageHost& host)
     : AudioPage(host, {"Audio Spectrum Analyzer", "Start analyzer", "Stop analyzer"},
-                appSettings.spectrumAnalyzer) {}
+                appSettings.spectrumAnalyzer) {
+    // Only the samples are analysed.
+    capture.SetLevelsWanted(false);
+}
 
 void TfrmWS2812SpectrumAnalyzer::ResetAnalysis() {
     display.ResetBandState();
 }
 
 const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
-    // Only the samples are analysed; draining the pairs keeps the engine's queue from filling.
+    // No pairs are queued; draining notes whether packets came since the last tick.
     float left = 0.0f;
     float right = 0.0f;
     DrainLevels(left, right);
@@ -38,13 +41,13 @@ const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
     // fall with their usual timing instead of repeating the last picture.
     const bool delivering = CaptureDelivering();
     display.Update(ledCount, AnalyzerOptions(appSettings.spectrumAnalyzer),
-                   [this, delivering](float* destination, unsigned maxCount,
-                                      unsigned& sampleRate) -> unsigned {
+                   [this, delivering](float* destination, unsigned maxCount, unsigned& sampleRate,
+                                      std::uint64_t& serial) -> unsigned {
                        if (!delivering) {
                            sampleRate = 0;
                            return 0;
                        }
-                       return capture.GetLatestSamples(destination, maxCount, sampleRate);
+                       return capture.GetLatestSamples(destination, maxCount, sampleRate, serial);
                    });
     return display.Frame();
 }
