@@ -1,6 +1,7 @@
 #include "visualisation/RealFft.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 template <typename Real>
@@ -52,7 +53,35 @@ void RealFft<Real>::Transform(std::span<const float> samples, std::span<float> r
 
     Real* const xr = workRe.data();
     Real* const xi = workIm.data();
-    for (std::size_t half = 1; half < points; half <<= 1) {
+    // The first stage's twiddle is 1: sums and differences of neighbours.
+    for (std::size_t a = 0; a < points; a += 2) {
+        const Real br = xr[a + 1];
+        const Real bi = xi[a + 1];
+        xr[a + 1] = xr[a] - br;
+        xi[a + 1] = xi[a] - bi;
+        xr[a] += br;
+        xi[a] += bi;
+    }
+    // The stage of length 4: twiddles 1 and -i.
+    for (std::size_t a = 0; a + 3 < points; a += 4) {
+        const Real b0r = xr[a + 2];
+        const Real b0i = xi[a + 2];
+        const Real b1r = xi[a + 3];
+        const Real b1i = -xr[a + 3];
+        xr[a + 2] = xr[a] - b0r;
+        xi[a + 2] = xi[a] - b0i;
+        xr[a] += b0r;
+        xi[a] += b0i;
+        xr[a + 3] = xr[a + 1] - b1r;
+        xi[a + 3] = xi[a + 1] - b1i;
+        xr[a + 1] += b1r;
+        xi[a + 1] += b1i;
+    }
+    // The later stages as 16-byte vector operations (four floats or two doubles a step); the
+    // halves never overlap.
+    typedef Real Lanes __attribute__((vector_size(16)));
+    constexpr std::size_t kLanes = 16 / sizeof(Real);
+    for (std::size_t half = 4; half < points; half <<= 1) {
         const Real* const wr = stageRe.data() + half;
         const Real* const wi = stageIm.data() + half;
         for (std::size_t start = 0; start < points; start += 2 * half) {
@@ -60,13 +89,24 @@ void RealFft<Real>::Transform(std::span<const float> samples, std::span<float> r
             Real* const ai = xi + start;
             Real* const br = ar + half;
             Real* const bi = ai + half;
-            for (std::size_t k = 0; k < half; ++k) {
-                const Real tr = wr[k] * br[k] - wi[k] * bi[k];
-                const Real ti = wr[k] * bi[k] + wi[k] * br[k];
-                br[k] = ar[k] - tr;
-                bi[k] = ai[k] - ti;
-                ar[k] += tr;
-                ai[k] += ti;
+            for (std::size_t k = 0; k < half; k += kLanes) {
+                Lanes twr, twi, vbr, vbi, var, vai;
+                std::memcpy(&twr, wr + k, sizeof twr);
+                std::memcpy(&twi, wi + k, sizeof twi);
+                std::memcpy(&vbr, br + k, sizeof vbr);
+                std::memcpy(&vbi, bi + k, sizeof vbi);
+                std::memcpy(&var, ar + k, sizeof var);
+                std::memcpy(&vai, ai + k, sizeof vai);
+                const Lanes tr = twr * vbr - twi * vbi;
+                const Lanes ti = twr * vbi + twi * vbr;
+                const Lanes outBr = var - tr;
+                const Lanes outBi = vai - ti;
+                const Lanes outAr = var + tr;
+                const Lanes outAi = vai + ti;
+                std::memcpy(br + k, &outBr, sizeof outBr);
+                std::memcpy(bi + k, &outBi, sizeof outBi);
+                std::memcpy(ar + k, &outAr, sizeof outAr);
+                std::memcpy(ai + k, &outAi, sizeof outAi);
             }
         }
     }
