@@ -10,12 +10,14 @@ constexpr float kInt16PairScale = 1.0f / 65536.0f;
 void SampleRing::Reset() {
     sampleWrite = 0;
     sampleCount = 0;
+    serial = 0;
 }
 
 void SampleRing::Put(float sample) {
     sampleRing[sampleWrite] = sample;
     sampleWrite = (sampleWrite + 1) % kSize;
     if (sampleCount < kSize) ++sampleCount;
+    ++serial;
 }
 
 void SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat& format,

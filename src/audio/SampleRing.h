@@ -21,6 +21,9 @@ public:
     std::uint32_t CopyLatest(float* destination, std::uint32_t maxCount) const;
 
     std::uint32_t Count() const { return sampleCount; }
+    // How many samples were appended since Reset, however many the ring still holds: it changes
+    // whenever a sample arrives, so a reader can tell new samples from those it saw.
+    std::uint64_t Serial() const { return serial; }
 
 private:
     void Put(float sample);
@@ -28,4 +31,5 @@ private:
     std::array<float, kSize> sampleRing{};
     std::uint32_t sampleWrite = 0;  // next index to write
     std::uint32_t sampleCount = 0;  // valid samples, saturating at kSize
+    std::uint64_t serial = 0;
 };

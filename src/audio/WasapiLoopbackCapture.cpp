@@ -44,7 +44,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
     captureInput = input;
     {
         ScopedLock<Mutex> guard(lock);
-        sampleRing.Reset();
+        ResetSamples();
         sampleRate = 0;
     }
 
@@ -95,10 +95,16 @@ bool WasapiLoopbackCapture::PopLevels(float& left, float& right) {
 }
 
 std::uint32_t WasapiLoopbackCapture::GetLatestSamples(float* destination, std::uint32_t maxCount,
-                                                      std::uint32_t& rate) {
+                                                      std::uint32_t& rate, std::uint64_t& serial) {
     ScopedLock<Mutex> guard(lock);
     rate = sampleRate;
+    serial = samplesBeforeReset + sampleRing.Serial();
     return sampleRing.CopyLatest(destination, maxCount);
+}
+
+void WasapiLoopbackCapture::ResetSamples() {
+    samplesBeforeReset += sampleRing.Serial();
+    sampleRing.Reset();
 }
 
 struct WasapiLoopbackCapture::Attempt {
@@ -181,7 +187,7 @@ CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& r
             // Samples from before an interruption do not belong to the new stream.
             ScopedLock<Mutex> guard(lock);
             sampleRate = format.nSamplesPerSec;
-            sampleRing.Reset();
+            ResetSamples();
         }
         if (!session.CreateStream(error)) {
             failed("WasapiCapture: Creating the record stream failed: %s\n");
@@ -273,21 +279,21 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
 }
 
 void WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const WaveFormat& format) {
+    const bool withLevels = levelsWanted;
     PacketLevels levels;
-    if (!packet.silent) levels = ComputePacketLevels(packet.data, packet.frames, format);
+    if (withLevels && !packet.silent)
+        levels = ComputePacketLevels(packet.data, packet.frames, format);
     // The log takes a lock of its own, so it is called only while the engine's is not held.
     if (levels.unsupportedFormat) {
         CLog::Instance().Print("WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
                                unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
     }
+    bool queued = true;
     {
         ScopedLock<Mutex> guard(lock);
         sampleRing.Append(packet.data, packet.frames, format, packet.silent);
+        if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
-    bool queued;
-    {
-        ScopedLock<Mutex> guard(lock);
-        queued = levelFifo.Push(levels.left, levels.right);
-    }
+    ++packetsTaken;
     if (!queued) CLog::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
 }

@@ -18,8 +18,9 @@
 #include "common/Mutex.h"
 
 // Captures one audio endpoint on a thread of its own: a loopback of an output (what the PC
-// plays) or an input. Every packet becomes a level pair in a small queue and mono samples in
-// a ring of the most recent ones; the GUI thread drains the pairs and reads the ring.
+// plays) or an input. Every packet becomes mono samples in a ring of the most recent ones and,
+// unless switched off, a level pair in a small queue; the GUI thread reads the ring and drains
+// the pairs.
 // A failure (the server gone, the endpoint unplugged) does not end the thread: it reports that
 // it waits, and tries again every retry period until capture resumes or Stop is called. Each
 // change of state goes to the report handler.
@@ -54,9 +55,18 @@ public:
     // Takes the oldest level pair; false when none is queued.
     bool PopLevels(float& left, float& right);
     // Copies the most recent mono samples, oldest first, and reports the sample rate (0 until
-    // the thread knows the endpoint's format).
+    // the thread knows the endpoint's format) and the serial of the newest sample: how many
+    // were appended since this engine was made, so it stays put while none arrives and never
+    // comes back to an earlier value when a new stream empties the ring.
     std::uint32_t GetLatestSamples(float* destination, std::uint32_t maxCount,
-                                   std::uint32_t& sampleRate);
+                                   std::uint32_t& sampleRate, std::uint64_t& serial);
+    // Whether the capture thread computes a level pair for each packet and queues it; a
+    // consumer that only reads samples saves that work. On until switched off.
+    void SetLevelsWanted(bool wanted) { levelsWanted = wanted; }
+    // How many packets the thread has taken since this engine was made, counted after their
+    // samples are in the ring: a count that moves shows a capture that delivers, with or
+    // without level pairs.
+    std::uint64_t PacketsTaken() const { return packetsTaken; }
 
 private:
     struct Attempt;
@@ -69,8 +79,10 @@ private:
     bool CaptureLoop(const WaveFormat& format, std::string& error);
     void Report(Attempt& attempt, CaptureState state, const std::string& reason = {});
     void ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
+    // Empties the ring for a new stream; called with `lock` held.
+    void ResetSamples();
 
-    Mutex lock;  // guards levelFifo, sampleRing and sampleRate
+    Mutex lock;  // guards levelFifo, sampleRing, samplesBeforeReset and sampleRate
     std::thread threadHandle;
     // The running capture's session with the sound service; its RequestStop() is the stop
     // signal (a flag and a wake-up of the thread's wait). Null when no thread has been started
@@ -81,7 +93,10 @@ private:
     bool captureInput = false;
     LevelFifo levelFifo;
     SampleRing sampleRing;
+    std::uint64_t samplesBeforeReset = 0;  // appended to the ring before its last Reset
     std::uint32_t sampleRate = 0;
+    std::atomic<bool> levelsWanted = true;
+    std::atomic<std::uint64_t> packetsTaken = 0;
 
     CaptureSessionFactory sessionFactory;
     unsigned retryPeriodMs;

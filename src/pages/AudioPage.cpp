@@ -96,7 +96,7 @@ void AudioPage::Start() {
     captureState = CaptureState::Starting;
     capturedThisRun = false;
     startFailed = false;
-    ticksWithoutLevels = 0;
+    ticksWithoutPackets = 0;
     ShowCaptureState({});
     ResetAnalysis();
     ticking = true;
@@ -131,7 +131,7 @@ void AudioPage::CaptureReported(const CaptureReport& report) {
     if (report.state == CaptureState::Capturing) {
         capturedThisRun = true;
         startFailed = false;
-        ticksWithoutLevels = 0;
+        ticksWithoutPackets = 0;
     } else if (waiting && !capturedThisRun && !startFailed) {
         // The cause is in the log; the engine keeps trying while the page stays started.
         startFailed = true;
@@ -170,14 +170,17 @@ void AudioPage::ShowCaptureState(const std::string& reason) {
 bool AudioPage::DrainLevels(float& left, float& right) {
     bool any = false;
     while (capture.PopLevels(left, right)) any = true;
-    ticksWithoutLevels = any ? 0 : ticksWithoutLevels + 1;
+    // Packets, not pairs: a page that switched the levels off gets none.
+    const std::uint64_t packets = capture.PacketsTaken();
+    ticksWithoutPackets = packets != packetsSeen ? 0 : ticksWithoutPackets + 1;
+    packetsSeen = packets;
     return any;
 }
 
 bool AudioPage::CaptureDelivering() const {
     if (captureState != CaptureState::Capturing) return false;
     const std::uint64_t quietMs =
-        std::uint64_t{ticksWithoutLevels} * std::max<std::uint32_t>(conf.updateIntervalMs, 1);
+        std::uint64_t{ticksWithoutPackets} * std::max<std::uint32_t>(conf.updateIntervalMs, 1);
     return quietMs < kSilentAfterMs;
 }
 

@@ -80,7 +80,8 @@ protected:
     virtual void DrawPreview() = 0;
 
     // Takes every level pair the engine queued since the last tick; the newest one is left in
-    // the outputs. False when none came.
+    // the outputs. False when none came. Called on every tick: it also notes whether packets
+    // arrived, for CaptureDelivering.
     bool DrainLevels(float& left, float& right);
     // False while capture delivers nothing: not yet started, waiting for the server or the
     // device, or no packet for a quarter of a second (a server that hangs). The pages then
@@ -107,7 +108,8 @@ private:
     bool capturedThisRun = false;
     // The run's first attempt failed; reported until capture begins.
     bool startFailed = false;
-    std::uint32_t ticksWithoutLevels = 0;
+    std::uint32_t ticksWithoutPackets = 0;
+    std::uint64_t packetsSeen = 0;  // the engine's packet count at the last tick
 
     // From Start to Stop.
     bool ticking = false;

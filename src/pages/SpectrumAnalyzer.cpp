@@ -24,6 +24,8 @@ TfrmWS2812SpectrumAnalyzer::TfrmWS2812SpectrumAnalyzer(PageHost& host)
     : AudioPage(host, {"Audio Spectrum Analyzer", "Start analyzer", "Stop analyzer"},
                 appSettings.spectrumAnalyzer) {
     connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
+    // Only the samples are analysed.
+    capture.SetLevelsWanted(false);
 }
 
 void TfrmWS2812SpectrumAnalyzer::ResetAnalysis() {
@@ -31,7 +33,7 @@ void TfrmWS2812SpectrumAnalyzer::ResetAnalysis() {
 }
 
 const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
-    // Only the samples are analysed; draining the pairs keeps the engine's queue from filling.
+    // No pairs are queued; draining notes whether packets came since the last tick.
     float left = 0.0f;
     float right = 0.0f;
     DrainLevels(left, right);
@@ -40,13 +42,13 @@ const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
     // fall with their usual timing instead of repeating the last picture.
     const bool delivering = CaptureDelivering();
     display.Update(ledCount, AnalyzerOptions(appSettings.spectrumAnalyzer),
-                   [this, delivering](float* destination, unsigned maxCount,
-                                      unsigned& sampleRate) -> unsigned {
+                   [this, delivering](float* destination, unsigned maxCount, unsigned& sampleRate,
+                                      std::uint64_t& serial) -> unsigned {
                        if (!delivering) {
                            sampleRate = 0;
                            return 0;
                        }
-                       return capture.GetLatestSamples(destination, maxCount, sampleRate);
+                       return capture.GetLatestSamples(destination, maxCount, sampleRate, serial);
                    });
     return display.Frame();
 }

@@ -42,35 +42,54 @@ float BandMagnitude(const float* re, const float* im, const BinRange& bins) {
     return largest;
 }
 
-SpectrumAnalysis::SpectrumAnalysis() : window(kFftSize), re(kFftSize), im(kFftSize) {
+SpectrumAnalysis::SpectrumAnalysis()
+    : window(kFftSize),
+      samples(kFftSize),
+      re(kFftSize / 2 + 1),
+      im(kFftSize / 2 + 1),
+      fft(kFftSize) {
     FillHannWindow(window);
 }
 
 void SpectrumAnalysis::ComputeBandLevels(std::vector<float>& levels,
                                          const SampleReader& readSamples, unsigned minFreqHz,
                                          unsigned maxFreqHz) {
-    std::fill(levels.begin(), levels.end(), 0.0f);
     if (levels.empty()) return;
 
     unsigned sampleRate = 0;
-    std::size_t count = readSamples(re.data(), static_cast<unsigned>(kFftSize), sampleRate);
-    if (count == 0 || sampleRate == 0) return;
+    std::uint64_t serial = 0;
+    std::size_t count =
+        readSamples(samples.data(), static_cast<unsigned>(kFftSize), sampleRate, serial);
+    if (count == 0 || sampleRate == 0) {
+        std::fill(levels.begin(), levels.end(), 0.0f);
+        haveLast = false;
+        return;
+    }
+    const Source source{serial, sampleRate, levels.size(), minFreqHz, maxFreqHz};
+    if (haveLast && source == last) {
+        std::copy(lastLevels.begin(), lastLevels.end(), levels.begin());
+        return;
+    }
     count = std::min(count, kFftSize);
 
     // The newest sample always sits at the end of the window; a short history is padded with
     // silence in front.
     if (count < kFftSize) {
-        std::copy_backward(re.begin(), re.begin() + static_cast<std::ptrdiff_t>(count), re.end());
-        std::fill(re.begin(), re.end() - static_cast<std::ptrdiff_t>(count), 0.0f);
+        const auto shift = static_cast<std::ptrdiff_t>(count);
+        std::copy_backward(samples.begin(), samples.begin() + shift, samples.end());
+        std::fill(samples.begin(), samples.end() - shift, 0.0f);
     }
     // A sample that is not finite would spread over every bin: it counts as silence.
-    for (std::size_t i = 0; i < kFftSize; ++i) re[i] = FiniteOrZero(re[i]) * window[i];
-    std::fill(im.begin(), im.end(), 0.0f);
-    Fft(re, im);
+    for (std::size_t i = 0; i < kFftSize; ++i) samples[i] = FiniteOrZero(samples[i]) * window[i];
+    fft.Transform(samples, re, im);
+    ++transformsRun;
 
     const auto rate = static_cast<double>(sampleRate);
     const FrequencySpan span = FitFrequencySpan(rate, minFreqHz, maxFreqHz);
     const auto bandCount = static_cast<unsigned>(levels.size());
     for (unsigned band = 0; band < bandCount; ++band)
         levels[band] = BandMagnitude(re.data(), im.data(), BandBins(band, bandCount, rate, span));
+    lastLevels.assign(levels.begin(), levels.end());
+    last = source;
+    haveLast = true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "visualisation/RealFft.h"
 
 // Fixed sizes of the analysis.
 inline constexpr std::size_t kFftSize = 2048;
@@ -10,10 +13,11 @@ inline constexpr unsigned kHighestBin = 1023;            // bin 0 (DC) is never 
 inline constexpr float kMagnitudeScale = 1.0f / 512.0f;  // full-scale sine at a bin centre ~ 1
 
 // Hands out the newest mono samples, oldest first: copies at most `maxCount` into
-// `destination`, returns how many, and reports the sample rate (0 while unknown). The capture
-// engine's GetLatestSamples has this shape.
-using SampleReader =
-    std::function<unsigned(float* destination, unsigned maxCount, unsigned& sampleRate)>;
+// `destination`, returns how many, and reports the sample rate (0 while unknown) and the
+// serial of the newest sample (how many were appended in all), which stays the same as long as
+// no new sample arrives. The capture engine's GetLatestSamples has this shape.
+using SampleReader = std::function<unsigned(float* destination, unsigned maxCount,
+                                            unsigned& sampleRate, std::uint64_t& serial)>;
 
 // The frequency span the bands divide, after fitting it to the sample rate: the upper edge is
 // cut to the Nyquist frequency, and a lower edge at or above the upper one moves to half of it.
@@ -42,14 +46,36 @@ public:
 
     // Fills levels[b] with the linear magnitude of band b (levels.size() bands) of the newest
     // kFftSize samples. All zeros when no samples or no sample rate are available yet; when
-    // fewer samples exist, the older part of the window is silence.
+    // fewer samples exist, the older part of the window is silence. While the reader's serial,
+    // the sample rate, the band count and the span stay as they were, no sample is new and the
+    // last levels are handed out again without a transform.
     void ComputeBandLevels(std::vector<float>& levels, const SampleReader& readSamples,
                            unsigned minFreqHz, unsigned maxFreqHz);
 
     const std::vector<float>& Window() const { return window; }
+    // How many times the samples were transformed, for checks that a tick reused the last one.
+    std::uint64_t TransformsRun() const { return transformsRun; }
 
 private:
+    // What the last levels were computed from.
+    struct Source {
+        std::uint64_t serial = 0;
+        unsigned sampleRate = 0;
+        std::size_t bandCount = 0;
+        unsigned minFreqHz = 0;
+        unsigned maxFreqHz = 0;
+        friend bool operator==(const Source&, const Source&) = default;
+    };
+
     std::vector<float> window;
+    std::vector<float> samples;
     std::vector<float> re;
     std::vector<float> im;
+    // Single precision measures faster and stays far within the levels' needs.
+    RealFft<float> fft;
+
+    bool haveLast = false;
+    Source last;
+    std::vector<float> lastLevels;
+    std::uint64_t transformsRun = 0;
 };

@@ -45,9 +45,12 @@ std::vector<std::pair<float, float>> PopAll(WasapiLoopbackCapture& engine) {
     return pairs;
 }
 
-std::vector<float> Samples(WasapiLoopbackCapture& engine, std::uint32_t& rate) {
+std::vector<float> Samples(WasapiLoopbackCapture& engine, std::uint32_t& rate,
+                           std::uint64_t* serial = nullptr) {
     std::vector<float> samples(SampleRing::kSize);
-    samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate));
+    std::uint64_t newest = 0;
+    samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate, newest));
+    if (serial) *serial = newest;
     return samples;
 }
 
@@ -81,9 +84,12 @@ TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
     const float full = 32767.0f / 32768.0f;
     EXPECT_EQ(PopAll(engine), (std::vector<std::pair<float, float>>{{full, full}, {1.0f, 0.5f}}));
     std::uint32_t rate = 0;
-    EXPECT_EQ(Samples(engine, rate),
+    std::uint64_t serial = 0;
+    EXPECT_EQ(Samples(engine, rate, &serial),
               (std::vector<float>{0.999969482421875f, 0.999969482421875f, -0.25f}));
     EXPECT_EQ(rate, 44100u);
+    EXPECT_EQ(serial, 3u);
+    EXPECT_EQ(engine.PacketsTaken(), 2u);
     EXPECT_TRUE(log.Contains("WasapiCapture: Format: 44100 Hz, 2 channels, 16 bits, tag=0x0001\n"));
     EXPECT_TRUE(
         log.Contains("WasapiCapture: Loopback capture started, 44100 Hz, 2 channels, 16 bits\n"));
@@ -140,6 +146,46 @@ TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
     EXPECT_EQ(pairs.back().first, 62.0f / 64.0f);
     std::uint32_t rate = 0;
     EXPECT_EQ(Samples(engine, rate).size(), 64u);
+}
+
+// A consumer of samples alone: no pair is computed or queued, so the queue never fills, while
+// the samples, their serial and the packet count go on as with levels.
+TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
+    run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
+    for (int i = 0; i < 100; ++i) {
+        const float level = static_cast<float>(i) / 128.0f;
+        run.packets.push_back(MakePacket<float>({level, level, level, level}, 2));
+    }
+    WasapiLoopbackCapture engine(CreateMadeSession);
+    engine.SetLevelsWanted(false);
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(run.WaitDelivered());
+    engine.Stop();
+
+    EXPECT_TRUE(PopAll(engine).empty());
+    EXPECT_EQ(log.Count(kFifoFull), 0);
+    std::uint32_t rate = 0;
+    std::uint64_t serial = 0;
+    const std::vector<float> samples = Samples(engine, rate, &serial);
+    ASSERT_EQ(samples.size(), 200u);
+    EXPECT_EQ(samples.back(), 99.0f / 128.0f);
+    EXPECT_EQ(serial, 200u);
+    EXPECT_EQ(engine.PacketsTaken(), 100u);
+}
+
+TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
+    run.format = Format(kWaveFormatPcm, 2, 48000, 24);
+    for (int i = 0; i < 3; ++i)
+        run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
+    WasapiLoopbackCapture engine(CreateMadeSession);
+    engine.SetLevelsWanted(false);
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(run.WaitDelivered());
+    engine.Stop();
+
+    EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
+    EXPECT_TRUE(PopAll(engine).empty());
+    EXPECT_EQ(engine.PacketsTaken(), 3u);
 }
 
 struct FallbackCase {
@@ -336,13 +382,15 @@ TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
     WasapiLoopbackCapture engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     std::uint32_t rate = 1;
+    std::uint64_t serial = 1;
     float sample;
-    EXPECT_EQ(engine.GetLatestSamples(&sample, 1, rate), 0u);
+    EXPECT_EQ(engine.GetLatestSamples(&sample, 1, rate, serial), 0u);
     EXPECT_EQ(rate, 0u);
+    EXPECT_EQ(serial, 0u);
     run.OpenGate();
     ASSERT_TRUE(
         log.WaitFor("WasapiCapture: Loopback capture started, 96000 Hz, 2 channels, 32 bits\n"));
-    engine.GetLatestSamples(&sample, 1, rate);
+    engine.GetLatestSamples(&sample, 1, rate, serial);
     EXPECT_EQ(rate, 96000u);
 }
 
@@ -366,7 +414,11 @@ TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.CloseGate();
     ASSERT_TRUE(engine.Start("", false));
     std::uint32_t rate = 0;
-    EXPECT_TRUE(Samples(engine, rate).empty());
+    std::uint64_t serial = 0;
+    EXPECT_TRUE(Samples(engine, rate, &serial).empty());
+    // The emptied ring's serial goes on from the earlier run's: a reader that saw serial 1
+    // then must not take the next run's first sample for the same one.
+    EXPECT_EQ(serial, 1u);
     float left = 0;
     float right = 0;
     EXPECT_TRUE(engine.PopLevels(left, right));

@@ -83,7 +83,8 @@ void ExpectSineInRing(WasapiLoopbackCapture& engine, std::uint32_t expectedRate,
                       float amplitude) {
     std::vector<float> samples(SampleRing::kSize);
     std::uint32_t rate = 0;
-    samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate));
+    std::uint64_t serial = 0;
+    samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate, serial));
     ASSERT_EQ(samples.size(), SampleRing::kSize);
     EXPECT_EQ(rate, expectedRate);
     const std::size_t period = static_cast<std::size_t>(std::lround(rate / frequency));

@@ -51,6 +51,7 @@ TEST(SampleRingTest, CopiesTheNewestSamplesOldestFirst) {
         SampleRing ring;
         AppendRamp(ring, 0, c.appended, 480);
         EXPECT_EQ(ring.Count(), std::min<std::uint32_t>(c.appended, SampleRing::kSize));
+        EXPECT_EQ(ring.Serial(), c.appended);
         std::vector<float> samples(c.requested + 1, -1.0f);
         const std::uint32_t count = ring.CopyLatest(samples.data(), c.requested);
         ASSERT_EQ(count, c.expectedCount);
@@ -75,10 +76,29 @@ TEST(SampleRingTest, ResetEmptiesTheWindow) {
     AppendRamp(ring, 0, 5000, 512);
     ring.Reset();
     EXPECT_EQ(ring.Count(), 0u);
+    EXPECT_EQ(ring.Serial(), 0u);
     AppendRamp(ring, 7, 3, 3);
+    EXPECT_EQ(ring.Serial(), 3u);
     std::vector<float> samples(10);
     samples.resize(ring.CopyLatest(samples.data(), 10));
     EXPECT_EQ(samples, (std::vector<float>{7.0f, 8.0f, 9.0f}));
+}
+
+// The serial moves with every sample that goes in, silent ones too, and stays put for a
+// packet that appends nothing.
+TEST(SampleRingTest, SerialCountsTheSamplesAppended) {
+    SampleRing ring;
+    AppendRamp(ring, 0, 10, 10);
+    ring.Append(nullptr, 5, MonoFloat(), true);
+    EXPECT_EQ(ring.Serial(), 15u);
+    ring.Append(nullptr, 5, MonoFloat(), false);
+    WaveFormat unsupported = MonoFloat();
+    unsupported.wBitsPerSample = 24;
+    const std::vector<float> data(5, 0.5f);
+    ring.Append(data.data(), 5, unsupported, false);
+    EXPECT_EQ(ring.Serial(), 15u);
+    AppendRamp(ring, 0, 3 * SampleRing::kSize, 480);
+    EXPECT_EQ(ring.Serial(), 15u + 3 * SampleRing::kSize);
 }
 
 }  // namespace

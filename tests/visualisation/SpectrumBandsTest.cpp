@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "SampleSource.h"
@@ -150,13 +153,93 @@ TEST(ComputeBandLevels, TheSameSamplesGiveTheSameSpectrumEveryTick) {
 TEST(ComputeBandLevels, ReaderThatOverfillsIsCappedToTheWindow) {
     SpectrumAnalysis analysis;
     std::vector<float> levels(4);
-    const SampleReader liar = [](float* destination, unsigned maxCount, unsigned& rate) {
+    const SampleReader liar = [](float* destination, unsigned maxCount, unsigned& rate,
+                                 std::uint64_t& serial) {
+        serial = 1;
         std::fill(destination, destination + maxCount, 0.0f);
         rate = 48000;
         return maxCount + 100;
     };
     analysis.ComputeBandLevels(levels, liar, 40, 16000);
     EXPECT_EQ(levels, std::vector<float>(4, 0.0f));
+}
+
+// Other samples under the same serial stand for a ring the analysis must not read again: the
+// levels stay those of the first samples.
+TEST(ComputeBandLevels, NoNewSampleReusesTheLastLevelsWithoutATransform) {
+    SettableRing ring{Sine(1000, 0.5, 48000, 4096)};
+    SpectrumAnalysis analysis;
+    std::vector<float> first(8), again(8, -1.0f);
+    analysis.ComputeBandLevels(first, ring.Reader(), 40, 16000);
+    ASSERT_EQ(analysis.TransformsRun(), 1u);
+
+    ring.samples = Sine(5000, 0.9, 48000, 4096);
+    for (int tick = 0; tick < 3; ++tick) {
+        analysis.ComputeBandLevels(again, ring.Reader(), 40, 16000);
+        EXPECT_EQ(again, first);
+    }
+    EXPECT_EQ(analysis.TransformsRun(), 1u);
+}
+
+// Any change of what the levels depend on analyses again, and the levels are those of the
+// samples the ring now holds.
+TEST(ComputeBandLevels, ANewSerialRateBandCountOrSpanAnalysesAgain) {
+    struct Change {
+        std::string what;
+        std::function<void(SettableRing&, std::size_t& bands, unsigned& minHz, unsigned& maxHz)>
+            apply;
+    };
+    const std::vector<Change> changes = {
+        {"serial", [](SettableRing& r, auto&, auto&, auto&) { ++r.serial; }},
+        {"sample rate", [](SettableRing& r, auto&, auto&, auto&) { r.sampleRate = 44100; }},
+        {"band count", [](SettableRing&, std::size_t& b, auto&, auto&) { b = 9; }},
+        {"lower edge", [](SettableRing&, auto&, unsigned& lo, auto&) { lo = 50; }},
+        {"upper edge", [](SettableRing&, auto&, auto&, unsigned& hi) { hi = 15000; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        SettableRing ring{Sine(1000, 0.5, 48000, 4096)};
+        std::size_t bandCount = 8;
+        unsigned minHz = 40, maxHz = 16000;
+        SpectrumAnalysis analysis;
+        std::vector<float> levels(bandCount);
+        analysis.ComputeBandLevels(levels, ring.Reader(), minHz, maxHz);
+
+        ring.samples = Sine(5000, 0.9, 48000, 4096);
+        change.apply(ring, bandCount, minHz, maxHz);
+        levels.assign(bandCount, -1.0f);
+        analysis.ComputeBandLevels(levels, ring.Reader(), minHz, maxHz);
+        EXPECT_EQ(analysis.TransformsRun(), 2u);
+
+        SpectrumAnalysis fresh;
+        std::vector<float> expected(bandCount);
+        fresh.ComputeBandLevels(expected, ring.Reader(), minHz, maxHz);
+        EXPECT_EQ(levels, expected);
+    }
+}
+
+// A tick without samples shows silence, and the samples that come back afterwards under the
+// serial seen before are analysed again rather than taken for the zeros.
+TEST(ComputeBandLevels, AReadWithoutSamplesGivesZerosAndForgetsTheLastLevels) {
+    SettableRing ring{Sine(1000, 0.5, 48000, 4096)};
+    SpectrumAnalysis analysis;
+    std::vector<float> before(8), gap(8, 0.7f), after(8);
+    analysis.ComputeBandLevels(before, ring.Reader(), 40, 16000);
+
+    const std::vector<float> keptSamples = ring.samples;
+    ring.samples.clear();
+    analysis.ComputeBandLevels(gap, ring.Reader(), 40, 16000);
+    EXPECT_EQ(gap, std::vector<float>(8, 0.0f));
+    ring.samples = keptSamples;
+    ring.sampleRate = 0;
+    gap.assign(8, 0.7f);
+    analysis.ComputeBandLevels(gap, ring.Reader(), 40, 16000);
+    EXPECT_EQ(gap, std::vector<float>(8, 0.0f));
+
+    ring.sampleRate = 48000;
+    analysis.ComputeBandLevels(after, ring.Reader(), 40, 16000);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(analysis.TransformsRun(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "SampleSource.h"
@@ -215,6 +216,38 @@ TEST(SpectrumDisplay, NonFiniteSamplesAreSilenceAndTheToneAfterThemShows) {
         EXPECT_EQ(std::max_element(smoothed.begin(), smoothed.end()) - smoothed.begin(), 6);
         EXPECT_GT(smoothed[6], 0.1f);
     }
+}
+
+// Ticks without new samples still smooth and let the peaks fall: they run exactly like ticks
+// that analyse the same samples again.
+TEST(SpectrumDisplay, TicksWithoutNewSamplesSmoothAndFallLikeAnalysedOnes) {
+    SpectrumOptions options;
+    options.bands = Plain();
+    options.bands.smoothingPct = 60;
+    const std::vector<float> tone = Sine(2000.0, 0.5, 48000, kFftSize);
+    const std::vector<float> quiet = Sine(2000.0, 0.01, 48000, kFftSize);
+
+    SpectrumDisplay reusing, analysing;
+    SettableRing ring{tone};
+    for (int tick = 0; tick < 4; ++tick) {
+        reusing.Update(80, options, ring.Reader());
+        analysing.Update(80, options, ReaderOf(tone, 48000));
+    }
+    ++ring.serial;
+    ring.samples = quiet;
+    std::vector<std::string> frames;
+    for (int tick = 0; tick < 40; ++tick) {
+        reusing.Update(80, options, ring.Reader());
+        analysing.Update(80, options, ReaderOf(quiet, 48000));
+        ASSERT_EQ(FrameText(reusing.Frame(), 8), FrameText(analysing.Frame(), 8)) << tick;
+        frames.push_back(FrameText(reusing.Frame(), 8));
+    }
+    EXPECT_EQ(reusing.Analysis().TransformsRun(), 2u);
+    EXPECT_EQ(analysing.Analysis().TransformsRun(), 44u);
+    // The bars came down and the marker fell after its hold: the picture kept changing.
+    EXPECT_NE(frames.front(), frames.back());
+    EXPECT_EQ(reusing.Bands().smoothed, analysing.Bands().smoothed);
+    EXPECT_EQ(reusing.Bands().peak, analysing.Bands().peak);
 }
 
 TEST(SpectrumBandState, NonFiniteLevelsNeverEnterTheSmoothedState) {
