@@ -22,9 +22,10 @@ BenchProgram::BenchProgram(const std::string& binary, const Settings& settings) 
         return;
     }
     folder_ = pattern;
-    // The program names its settings file after its executable, so a renamed build still
-    // finds them.
-    const std::string baseName = std::filesystem::path(binary).stem().string();
+    // The program names its settings file after its executable (links resolved), so a
+    // renamed build still finds them.
+    std::error_code noPath;
+    const std::string baseName = std::filesystem::canonical(binary, noPath).stem().string();
     const std::string config = folder_ + "/config";
     std::filesystem::create_directories(config + "/pixtrel");
     std::string why;
