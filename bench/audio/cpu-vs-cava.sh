@@ -5,14 +5,15 @@
 #
 #   bench/audio/cpu-vs-cava.sh [PIXTREL_BINARY] [SECONDS] [PAIRS]
 #
-# PIXTREL_BINARY  the program to measure (default: the build tree's build/src/app/pixtrel)
+# PIXTREL_BINARY  the program to measure (default: the bench build tree's, built when needed)
 # SECONDS         measured time of each run (default 20), after 3 s to settle
 # PAIRS           runs of each program per case (default 3)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
 #   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
-#   PIXTREL_BENCH_BUILD=DIR                    the build tree with the bench programs (default
-#                                              build), configured with -DPIXTREL_BENCH=ON
+#   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
+#                                              build-bench; configured with -DPIXTREL_BENCH=ON
+#                                              when it does not exist)
 #
 # CPU is utime + stime of all the process's threads from /proc/PID/stat, in % of one core.
 # The program's port is a pseudo-terminal that a helper reads as fast as it is written; its
@@ -20,13 +21,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${PIXTREL_BENCH_BUILD:-$root/build}
-binary=${1:-$build/src/app/pixtrel}
+binary=${1:-}
 seconds=${2:-20}
 pairs=${3:-3}
 server=${PIXTREL_BENCH_SERVER:-pulseaudio}
 display=${PIXTREL_BENCH_DISPLAY:-offscreen}
-drain=$build/bench/audio/audio_port_drain
 readonly leds=300 settle=3 sink=pixtrel_test_sink
 
 die() {
@@ -34,9 +33,6 @@ die() {
     exit 1
 }
 
-[[ -n $binary && -x $binary ]] || die "no program at $binary (give its path, or build the target pixtrel)"
-binary=$(readlink -f "$binary")
-[[ -x $drain ]] || die "no $drain: configure with -DPIXTREL_BENCH=ON and build the target audio_port_drain"
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || die "SECONDS must be a positive number"
 [[ $pairs =~ ^[1-9][0-9]*$ ]] || die "PAIRS must be a positive number"
 command -v cava >/dev/null || die "cava is not installed: sudo apt-get install -y cava"
@@ -52,6 +48,18 @@ offscreen) ;;
 xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get install -y xvfb" ;;
 *) die "PIXTREL_BENCH_DISPLAY must be offscreen or xvfb" ;;
 esac
+
+# shellcheck source=bench/audio/bench-build.sh
+source "$root/bench/audio/bench-build.sh"
+if [[ -z $binary ]]; then
+    bench_build_targets audio_port_drain pixtrel
+    binary=$bench_build/src/app/pixtrel
+else
+    bench_build_targets audio_port_drain
+fi
+[[ -x $binary ]] || die "no program at $binary"
+binary=$(readlink -f "$binary")
+drain=$bench_build/bench/audio/audio_port_drain
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixtrel-cpu.XXXXXX")
 # Processes this script started, ended at exit in reverse order.
@@ -118,7 +126,8 @@ ticks() {
     echo "$total"
 }
 
-readonly hz=$(getconf CLK_TCK)
+hz=$(getconf CLK_TCK)
+readonly hz
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
 # process and the server; sets run_cpu and run_server (% of one core).
 measure() {

@@ -5,34 +5,42 @@
 #
 #   bench/audio/onset-latency.sh [PIXTREL_BINARY] [BURSTS]
 #
-# PIXTREL_BINARY  the program to measure (default: the build tree's build/src/app/pixtrel)
+# PIXTREL_BINARY  the program to measure (default: the bench build tree's, built when needed)
 # BURSTS          bursts per case (default 50; fewer for a quick run)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
-#   PIXTREL_BENCH_BUILD=DIR                    the build tree with the bench programs (default
-#                                              build), configured with -DPIXTREL_BENCH=ON
+#   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
+#                                              build-bench; configured with -DPIXTREL_BENCH=ON
+#                                              when it does not exist)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${PIXTREL_BENCH_BUILD:-$root/build}
-binary=${1:-$build/src/app/pixtrel}
+binary=${1:-}
 bursts=${2:-50}
 server=${PIXTREL_BENCH_SERVER:-pulseaudio}
-bench=$build/bench/audio/audio_onset_latency_bench
 
 die() {
     echo "onset-latency: $*" >&2
     exit 1
 }
 
-[[ -x $binary ]] || die "no program at $binary (give its path, or build the target pixtrel)"
-[[ -x $bench ]] || die "no $bench: configure with -DPIXTREL_BENCH=ON and build the target audio_onset_latency_bench"
 [[ $bursts =~ ^[1-9][0-9]*$ ]] || die "BURSTS must be a positive number"
 case $server in
 pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
 pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 *) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
 esac
+
+# shellcheck source=bench/audio/bench-build.sh
+source "$root/bench/audio/bench-build.sh"
+if [[ -z $binary ]]; then
+    bench_build_targets audio_onset_latency_bench pixtrel
+    binary=$bench_build/src/app/pixtrel
+else
+    bench_build_targets audio_onset_latency_bench
+fi
+[[ -x $binary ]] || die "no program at $binary"
+bench=$bench_build/bench/audio/audio_onset_latency_bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixtrel-onset.XXXXXX")
 cleanup() {
