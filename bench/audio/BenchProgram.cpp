@@ -33,6 +33,7 @@ BenchProgram::BenchProgram(const std::string& binary, const Settings& settings) 
         failure_ = "settings not written: " + why;
         return;
     }
+    logFile_ = folder_ + "/state/pixtrel/" + baseName + ".log";
     const std::string runtime = folder_ + "/runtime";
     std::filesystem::create_directories(runtime);
     chmod(runtime.c_str(), 0700);
@@ -92,8 +93,11 @@ bool BenchProgram::Running() {
 }
 
 std::string BenchProgram::Output() const {
-    std::ifstream file(folder_ + "/output.txt");
     std::stringstream text;
-    text << file.rdbuf();
+    for (const std::filesystem::path& path :
+         {std::filesystem::path(folder_) / "output.txt", std::filesystem::path(logFile_)}) {
+        std::ifstream file(path);
+        if (file) text << "--- " << path.filename().string() << "\n" << file.rdbuf();
+    }
     return text.str();
 }

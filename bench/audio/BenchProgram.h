@@ -19,11 +19,13 @@ public:
     // Empty when it started, else why not.
     const std::string& Failure() const { return failure_; }
     bool Running();
-    // What the program wrote to its standard output and error.
+    // What the program wrote to its standard output and error, and its log file when the
+    // settings switched that on.
     std::string Output() const;
 
 private:
     std::string folder_;
+    std::string logFile_;
     std::string failure_;
     pid_t pid_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -29,6 +30,13 @@ constexpr std::uint32_t kBurstFrames = TonePlayer::kRate * 180 / 1000;
 constexpr std::int64_t kSettledNs = 300'000'000;
 // A change later than this after the onset is not the burst's.
 constexpr std::int64_t kMissedNs = 500'000'000;
+// A monitor may hand a sample on up to one sink block before it plays; a change earlier than
+// this before the onset is not the burst's.
+constexpr std::int64_t kEarlyNs = 50'000'000;
+// The program's log lines at the end of its start, and when its port did not open.
+constexpr const char* kStartedLine = "Application started";
+constexpr const char* kPortFailedLine = "COM port open failed";
+constexpr std::int64_t kPortOpenNs = 500'000'000;
 // Above what the program asks for, so that the program's request sets the sink's block.
 constexpr unsigned kPlayerLatencyMs = 40;
 
@@ -51,6 +59,9 @@ Settings CaseSettings(const Case& item, const std::string& port) {
     settings.ws2812.ledCount = kLeds;
     settings.ws2812.turnOffOnClose = false;
     settings.frmMain.activeTabIndex = item.tab;
+    // Shown when a case fails.
+    settings.logging.logToFile = true;
+    settings.logging.flush = true;
     // Each page with its own defaults, started at start-up on the default sink's loopback. No
     // peak markers: they hold and fall slowly, which only makes the wait between bursts longer.
     AudioCaptureConf& conf = item.tab == kVuMeterTab
@@ -81,13 +92,19 @@ bool WaitSettled(PortRecorder& port, BenchProgram& program, std::int64_t timeout
 struct Outcome {
     std::vector<double> latenciesMs;
     int missed = 0;
+    int disturbed = 0;
     int unsettled = 0;
     std::string failure;
 };
 
-// One burst at a random moment; its latency in ms, or nothing when no change followed it.
-std::optional<double> MeasureBurst(PortRecorder& port, TonePlayer& player, std::mt19937& random,
-                                   unsigned intervalMs) {
+struct Burst {
+    enum class Result { kAnswered, kMissed, kDisturbed } result;
+    double latencyMs = 0.0;
+};
+
+// One burst at a random moment, and the first frame that changed after its onset.
+Burst MeasureBurst(PortRecorder& port, TonePlayer& player, std::mt19937& random,
+                   unsigned intervalMs) {
     // A random wait and a random place in the stream: the onset falls anywhere in the tick.
     std::uniform_int_distribution<std::int64_t> wait(0, intervalMs * 1'000'000ll);
     SleepNs(wait(random));
@@ -96,33 +113,73 @@ std::optional<double> MeasureBurst(PortRecorder& port, TonePlayer& player, std::
     const std::uint64_t start =
         player.ScheduleBurst(kToneHz, kToneAmplitude, delay(random), kBurstFrames);
     std::optional<std::int64_t> onset = player.PlayTimeNs(start);
-    if (!onset) return std::nullopt;
+    if (!onset) return {Burst::Result::kMissed};
     // Past the onset the stream's timing is fresh; the time is taken again then.
     SleepNs(*onset + kMissedNs - MonotonicNow());
     onset = player.PlayTimeNs(start);
-    if (!onset) return std::nullopt;
-    const std::int64_t change = port.FirstChangeAfter(scheduled);
-    if (change < 0 || change > *onset + kMissedNs) return std::nullopt;
-    return static_cast<double>(change - *onset) / 1e6;
+    if (!onset) return {Burst::Result::kMissed};
+    // A change well before the onset is not the burst's: the frames were still moving.
+    const std::int64_t answerFrom = *onset - kEarlyNs;
+    const std::int64_t early = port.FirstChangeAfter(scheduled);
+    if (early >= 0 && early < answerFrom) return {Burst::Result::kDisturbed};
+    const std::int64_t change = port.FirstChangeAfter(answerFrom);
+    if (change < 0 || change > *onset + kMissedNs) return {Burst::Result::kMissed};
+    return {Burst::Result::kAnswered, static_cast<double>(change - *onset) / 1e6};
+}
+
+// The program on a port of its own. A pseudo-terminal's name is reused once it is closed, and
+// a program elsewhere on the machine that still reopens an old port of that name may take the
+// new one first; the program then finds its port busy, and the case moves to a new port while
+// it keeps the taken one open, so that the next gets another name.
+struct ProgramOnPort {
+    std::vector<std::unique_ptr<PortRecorder>> ports;
+    std::unique_ptr<BenchProgram> program;
+    std::string failure;
+};
+
+ProgramOnPort StartOnOwnPort(const std::string& binary, const Case& item) {
+    ProgramOnPort started;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        started.program.reset();
+        started.ports.push_back(std::make_unique<PortRecorder>(kLeds * kWs2812BytesPerLed));
+        const PortRecorder& port = *started.ports.back();
+        if (port.SlavePath().empty()) {
+            started.failure = "no pseudo-terminal";
+            return started;
+        }
+        started.program =
+            std::make_unique<BenchProgram>(binary, CaseSettings(item, port.SlavePath()));
+        BenchProgram& program = *started.program;
+        if (!program.Failure().empty()) {
+            started.failure = program.Failure();
+            return started;
+        }
+        const std::int64_t deadline = MonotonicNow() + 20'000'000'000;
+        while (program.Output().find(kStartedLine) == std::string::npos &&
+               MonotonicNow() < deadline && program.Running())
+            SleepNs(20'000'000);
+        // The port opens on the output engine's thread, which reports a failure just after.
+        SleepNs(kPortOpenNs);
+        if (program.Output().find(kPortFailedLine) == std::string::npos) return started;
+    }
+    started.failure = "the port never opened\n" + started.program->Output();
+    return started;
 }
 
 Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt19937& random) {
     Outcome outcome;
-    PortRecorder port(kLeds * kWs2812BytesPerLed);
-    if (port.SlavePath().empty()) {
-        outcome.failure = "no pseudo-terminal";
-        return outcome;
-    }
     TonePlayer player(kPlayerLatencyMs);
     if (std::string failure = player.Start(); !failure.empty()) {
         outcome.failure = "player: " + failure;
         return outcome;
     }
-    BenchProgram program(binary, CaseSettings(item, port.SlavePath()));
-    if (!program.Failure().empty()) {
-        outcome.failure = program.Failure();
+    ProgramOnPort started = StartOnOwnPort(binary, item);
+    if (!started.failure.empty()) {
+        outcome.failure = started.failure;
         return outcome;
     }
+    PortRecorder& port = *started.ports.back();
+    BenchProgram& program = *started.program;
     if (!WaitSettled(port, program, 20'000'000'000)) {
         outcome.failure = port.Frames() == 0 ? "no frames on the port" : "frames never settled";
         outcome.failure += "\n" + program.Output();
@@ -132,7 +189,8 @@ Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt
     // after one has been answered.
     bool answered = false;
     for (int i = 0; i < 10 && !answered && program.Running(); ++i) {
-        answered = MeasureBurst(port, player, random, item.intervalMs).has_value();
+        answered =
+            MeasureBurst(port, player, random, item.intervalMs).result == Burst::Result::kAnswered;
         WaitSettled(port, program, 10'000'000'000);
     }
     if (!answered) {
@@ -141,14 +199,20 @@ Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt
     }
     for (int i = 0; i < bursts && program.Running(); ++i) {
         if (!WaitSettled(port, program, 10'000'000'000)) ++outcome.unsettled;
-        const std::optional<double> latency = MeasureBurst(port, player, random, item.intervalMs);
-        if (latency) {
-            outcome.latenciesMs.push_back(*latency);
-        } else {
+        const Burst burst = MeasureBurst(port, player, random, item.intervalMs);
+        if (burst.result == Burst::Result::kAnswered) {
+            outcome.latenciesMs.push_back(burst.latencyMs);
+        } else if (burst.result == Burst::Result::kMissed) {
             ++outcome.missed;
+        } else {
+            ++outcome.disturbed;
         }
     }
-    if (!program.Running()) outcome.failure = "the program ended\n" + program.Output();
+    if (!program.Running()) {
+        outcome.failure = "the program ended\n" + program.Output();
+    } else if (outcome.missed > bursts / 4) {
+        outcome.failure = "many bursts got no answer\n" + program.Output();
+    }
     if (port.BadFrames() != 0)
         outcome.failure += std::to_string(port.BadFrames()) + " frames were not WS2812 data";
     return outcome;
@@ -206,6 +270,9 @@ int main(int argc, char** argv) {
         if (outcome.unsettled != 0)
             std::printf("          %d bursts started before the frames stood still\n",
                         outcome.unsettled);
+        if (outcome.disturbed != 0)
+            std::printf("          %d bursts not counted: the frames changed before the onset\n",
+                        outcome.disturbed);
         if (!outcome.failure.empty()) {
             std::fprintf(stderr, "%s %u ms: %s\n", item.page, item.intervalMs,
                          outcome.failure.c_str());

@@ -20,12 +20,14 @@
 // on a local socket that is a few tens of microseconds, and the midpoint stands for it. Frame
 // i then reaches the sink at
 //     midpoint + sink latency + (i - read index) / rate.
-// The figure is the median over a few updates whose round trip stayed short, and only
-// updates taken while the stream plays count (before its prebuffer is full, or in an
-// underrun, the read index stands still). The libpulse time stamp of a snapshot is not used:
-// it is on the wall clock, and the interpolated stream time follows a smoother that needs a
-// while after the start to settle. A null sink plays on the system clock, so the time lines
-// do not drift apart during a run.
+// A server may answer from figures it took a little earlier (PipeWire's PulseAudio server
+// refreshes them every few milliseconds), which makes the estimate late, never early; so the
+// figure is the earliest estimate of updates spread over a span longer than that refresh,
+// each with a short round trip. Only updates taken while the stream plays count (before its
+// prebuffer is full, or in an underrun, the read index stands still). The libpulse time stamp of a
+// snapshot is not used: it is on the wall clock, and the interpolated stream time follows a
+// smoother that needs a while after the start to settle. A null sink plays on the system clock, so
+// the time lines do not drift apart during a run.
 //
 // "Reaches the sink" is the sink's play time. A null sink renders ahead by its latency and
 // its monitor receives each block when it is rendered, so a capture of the monitor may see a
@@ -41,6 +43,9 @@ std::int64_t MonotonicNs() {
 }
 
 const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, TonePlayer::kRate, 2};
+// Longer than a PipeWire quantum of 1024 frames, so that a fresh answer is among them.
+constexpr std::int64_t kTimingSpanNs = 30'000'000;
+constexpr std::int64_t kRoundTripLimitNs = 1'000'000;
 
 }  // namespace
 
@@ -166,9 +171,10 @@ void TonePlayer::OnTimingUpdated(pa_stream*, int success, void* self) {
 }
 
 std::optional<std::int64_t> TonePlayer::PlayTimeNs(std::uint64_t index) {
-    const std::size_t frameBytes = pa_frame_size(&kSpec);
-    std::vector<std::int64_t> estimates;
-    for (int attempt = 0; attempt < 100 && estimates.size() < 7; ++attempt) {
+    const std::int64_t frameBytes = static_cast<std::int64_t>(pa_frame_size(&kSpec));
+    std::optional<std::int64_t> earliest;
+    const std::int64_t until = MonotonicNs() + kTimingSpanNs;
+    for (int attempt = 0; attempt < 200 && (!earliest || MonotonicNs() < until); ++attempt) {
         pa_threaded_mainloop_lock(loop_);
         timingReplyNs_ = -1;
         const std::int64_t sent = MonotonicNs();
@@ -182,26 +188,19 @@ std::optional<std::int64_t> TonePlayer::PlayTimeNs(std::uint64_t index) {
             pa_threaded_mainloop_wait(loop_);
         pa_operation_unref(update);
         const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-        std::optional<std::int64_t> estimate;
         if (timingSuccess_ && timingReplyNs_ > 0 && timing != nullptr && timing->playing &&
-            !timing->read_index_corrupt && timingReplyNs_ - sent < 2000000) {
+            !timing->read_index_corrupt && timingReplyNs_ - sent < kRoundTripLimitNs) {
             const std::int64_t midpoint = (sent + timingReplyNs_) / 2;
             const std::int64_t ahead =
-                static_cast<std::int64_t>(index) -
-                static_cast<std::int64_t>(timing->read_index /
-                                          static_cast<std::int64_t>(frameBytes));
-            estimate = midpoint + static_cast<std::int64_t>(timing->sink_usec) * 1000 +
-                       ahead * 1000000000 / static_cast<std::int64_t>(kRate);
+                static_cast<std::int64_t>(index) - timing->read_index / frameBytes;
+            const std::int64_t estimate = midpoint +
+                                          static_cast<std::int64_t>(timing->sink_usec) * 1000 +
+                                          ahead * 1000000000 / static_cast<std::int64_t>(kRate);
+            if (!earliest || estimate < *earliest) earliest = estimate;
         }
         pa_threaded_mainloop_unlock(loop_);
-        if (estimate) {
-            estimates.push_back(*estimate);
-        } else {
-            const timespec pause{0, 5000000};
-            nanosleep(&pause, nullptr);
-        }
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
     }
-    if (estimates.empty()) return std::nullopt;
-    std::nth_element(estimates.begin(), estimates.begin() + estimates.size() / 2, estimates.end());
-    return estimates[estimates.size() / 2];
+    return earliest;
 }

@@ -11,6 +11,7 @@
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
 #   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
+#   PIXTREL_BENCH_CASES=REGEX                  only the cases whose label matches (grep -E)
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
@@ -49,7 +50,7 @@ xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get ins
 *) die "PIXTREL_BENCH_DISPLAY must be offscreen or xvfb" ;;
 esac
 
-# shellcheck source=bench/audio/bench-build.sh
+# shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"
 if [[ -z $binary ]]; then
     bench_build_targets audio_port_drain pixtrel
@@ -239,6 +240,7 @@ cases=(
 summary=()
 for item in "${cases[@]}"; do
     IFS='|' read -r label tab page interval width height <<<"$item"
+    grep -qE -- "${PIXTREL_BENCH_CASES:-.}" <<<"$label" || continue
     rate=$(((1000 + interval / 2) / interval))
     echo "$label (cava at $rate frames/s)"
     ratios=() pixtrel_server=() cava_server=()
@@ -265,6 +267,7 @@ for item in "${cases[@]}"; do
     summary+=("$(printf '%-40s %8s %14s %14s' "$label" "$median_ratio" "$median_pixtrel_server" "$median_cava_server")")
 done
 
+[[ ${#summary[@]} -gt 0 ]] || die "no case matches PIXTREL_BENCH_CASES=$PIXTREL_BENCH_CASES"
 echo
 echo "Medians (CPU in % of one core)"
 printf '%-40s %8s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava"

@@ -31,7 +31,7 @@ pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 *) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
 esac
 
-# shellcheck source=bench/audio/bench-build.sh
+# shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"
 if [[ -z $binary ]]; then
     bench_build_targets audio_onset_latency_bench pixtrel
