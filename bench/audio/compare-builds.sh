@@ -42,7 +42,7 @@ for server in $servers; do
         PIXTREL_BENCH_SERVER=$server bash "$here/cpu-vs-cava.sh" "$binary" "$seconds" "$pairs" \
             >"$out/$label-$server-cpu.txt" || echo "   (CPU run failed; see $out)" >&2
         # p50/p90 of each latency case; ratio and server CPU beside each program of each CPU case.
-        latency=$(awk '/^(VU meter|spectrum) / && NF >= 9 { printf "%s/%s  ", $(NF-4), $(NF-3) }' \
+        latency=$(awk '/^(VU meter|spectrum) / && NF >= 8 { printf "%s/%s  ", $(NF-4), $(NF-3) }' \
             "$out/$label-$server-latency.txt")
         cpu=$(awk '/^Medians/ { on = 1; next } on && !/^case/ { printf "%s %s/%s  ", $(NF-2), $(NF-1), $NF }' \
             "$out/$label-$server-cpu.txt")

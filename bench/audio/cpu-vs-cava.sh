@@ -60,6 +60,9 @@ else
 fi
 [[ -x $binary ]] || die "no program at $binary"
 binary=$(readlink -f "$binary")
+# The program names its settings file after its executable.
+program_name=$(basename "$binary")
+[[ $program_name == ?*.* ]] && program_name=${program_name%.*}
 drain=$bench_build/bench/audio/audio_port_drain
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixtrel-cpu.XXXXXX")
@@ -147,34 +150,55 @@ measure() {
 # run_pixtrel TAB PAGE INTERVAL WIDTH HEIGHT: one measured run; also sets run_frames.
 run_pixtrel() {
     local tab=$1 page=$2 interval=$3 width=$4 height=$5
-    local dir=$work/pixtrel-run
-    rm -rf "$dir"
-    mkdir -p "$dir/config/pixtrel" "$dir/state" "$dir/runtime"
-    chmod 700 "$dir/runtime"
-    "$drain" $((leds * 8)) "$dir/port" >"$dir/port.stats" &
-    local drain_pid=$!
-    started+=("$drain_pid")
-    for ((i = 0; i < 100; i++)); do
-        [[ -s $dir/port ]] && break
-        sleep 0.02
-    done
-    [[ -s $dir/port ]] || die "the port helper did not start"
-    cat >"$dir/config/pixtrel/$(basename "${binary%.*}").json" <<JSON
+    local attempt dir drain_pid pid drains=()
+    # A pseudo-terminal's name is reused once it is closed, and a program elsewhere on the
+    # machine that still reopens an old port of that name may take the new one first; the
+    # program then finds its port busy, and the run moves to a new port while it keeps the
+    # taken one open, so that the next gets another name.
+    for ((attempt = 0; attempt < 4; attempt++)); do
+        dir=$work/pixtrel-run-$attempt
+        rm -rf "$dir"
+        mkdir -p "$dir/config/pixtrel" "$dir/state" "$dir/runtime"
+        chmod 700 "$dir/runtime"
+        "$drain" $((leds * 8)) "$dir/port" >"$dir/port.stats" &
+        drain_pid=$!
+        started+=("$drain_pid")
+        drains+=("$drain_pid")
+        for ((i = 0; i < 100; i++)); do
+            [[ -s $dir/port ]] && break
+            sleep 0.02
+        done
+        [[ -s $dir/port ]] || die "the port helper did not start"
+        cat >"$dir/config/pixtrel/$program_name.json" <<JSON
 {
     "frmMain": { "activeTabIndex": $tab, "width": $width, "height": $height },
+    "logging": { "logToFile": true },
     "serialPort": { "name": "$(cat "$dir/port")", "openAtStartup": true },
     "ws2812": { "ledCount": $leds, "turnOffOnClose": false },
     "$page": { "autoStart": true, "updateIntervalMs": $interval, "audioDeviceId": "",
                "audioInput": false }
 }
 JSON
-    env "${program_environment[@]}" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
-        XDG_RUNTIME_DIR="$dir/runtime" "$binary" >"$dir/output.txt" 2>&1 </dev/null &
-    local pid=$!
-    started+=("$pid")
+        env "${program_environment[@]}" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
+            XDG_RUNTIME_DIR="$dir/runtime" "$binary" >"$dir/output.txt" 2>&1 </dev/null &
+        pid=$!
+        started+=("$pid")
+        local log=$dir/state/pixtrel/$program_name.log
+        for ((i = 0; i < 200; i++)); do
+            grep -qs "Application started" "$log" && break
+            sleep 0.05
+        done
+        # The port opens on the output engine's thread, which reports a failure just after.
+        sleep 0.5
+        grep -qs "COM port open failed" "$log" || break
+        finish "$pid"
+    done
+    grep -qs "COM port open failed" "$log" && die "the program's port never opened; see $dir"
     measure "$pid"
     finish "$pid"
-    finish "$drain_pid"
+    for drain_pid in "${drains[@]}"; do
+        finish "$drain_pid"
+    done
     # "frames N changed M seconds S bad B"
     read -r _ frames _ changed _ span _ bad <"$dir/port.stats"
     [[ $bad == 0 ]] || die "the port carried $bad frames that are not WS2812 data"
