@@ -1,0 +1,206 @@
+#include "TonePlayer.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+// How a burst's onset gets its time on CLOCK_MONOTONIC:
+//
+// The stream is written without a gap from its first frame on, so a frame's index fixes its
+// place in the stream: frame i is i / rate after frame 0. A timing update asks the server for
+// the stream's read index (the first frame the sink has not taken yet) and the sink's latency
+// (how long the sink takes to play a frame it has just taken). The snapshot was taken on the
+// server between sending the request and receiving the reply, both read on CLOCK_MONOTONIC;
+// on a local socket that is a few tens of microseconds, and the midpoint stands for it. Frame
+// i then reaches the sink at
+//     midpoint + sink latency + (i - read index) / rate.
+// A server may answer from figures it took a little earlier (PipeWire's PulseAudio server
+// refreshes them every few milliseconds), which makes the estimate late, never early; so the
+// figure is the earliest estimate of updates spread over a span longer than that refresh,
+// each with a short round trip. Only updates taken while the stream plays count (before its
+// prebuffer is full, or in an underrun, the read index stands still). The libpulse time stamp of a
+// snapshot is not used: it is on the wall clock, and the interpolated stream time follows a
+// smoother that needs a while after the start to settle. A null sink plays on the system clock, so
+// the time lines do not drift apart during a run.
+//
+// "Reaches the sink" is the sink's play time. A null sink renders ahead by its latency and
+// its monitor receives each block when it is rendered, so a capture of the monitor may see a
+// sample up to one sink block before its play time; the sink's block follows the smallest
+// latency that a client of the sink or of its monitor asks for.
+
+namespace {
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, TonePlayer::kRate, 2};
+// Longer than a PipeWire quantum of 1024 frames, so that a fresh answer is among them.
+constexpr std::int64_t kTimingSpanNs = 30'000'000;
+constexpr std::int64_t kRoundTripLimitNs = 1'000'000;
+
+}  // namespace
+
+TonePlayer::TonePlayer(unsigned latencyMs) : latencyMs_(latencyMs) {}
+
+TonePlayer::~TonePlayer() {
+    if (loop_ != nullptr) pa_threaded_mainloop_stop(loop_);
+    if (stream_ != nullptr) {
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+    if (context_ != nullptr) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    if (loop_ != nullptr) pa_threaded_mainloop_free(loop_);
+}
+
+std::string TonePlayer::Start() {
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ == nullptr) return "no main loop";
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "pixtrel-bench-player");
+    pa_context_set_state_callback(context_, &TonePlayer::OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return std::string("connect: ") + pa_strerror(pa_context_errno(context_));
+    pa_threaded_mainloop_lock(loop_);
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_unlock(loop_);
+        return "main loop did not start";
+    }
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            pa_threaded_mainloop_unlock(loop_);
+            return std::string("server: ") + pa_strerror(pa_context_errno(context_));
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+
+    stream_ = pa_stream_new(context_, "tone bursts", &kSpec, nullptr);
+    pa_stream_set_state_callback(stream_, &TonePlayer::OnStreamState, this);
+    pa_stream_set_write_callback(stream_, &TonePlayer::OnWritable, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMs_ * 1000, &kSpec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        pa_threaded_mainloop_unlock(loop_);
+        return std::string("playback: ") + pa_strerror(pa_context_errno(context_));
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            pa_threaded_mainloop_unlock(loop_);
+            return std::string("playback: ") + pa_strerror(pa_context_errno(context_));
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    return {};
+}
+
+void TonePlayer::OnContextState(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<TonePlayer*>(self)->loop_, 0);
+}
+
+void TonePlayer::OnStreamState(pa_stream*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<TonePlayer*>(self)->loop_, 0);
+}
+
+void TonePlayer::OnWritable(pa_stream*, std::size_t bytes, void* self) {
+    static_cast<TonePlayer*>(self)->Fill(bytes);
+}
+
+// Runs on the main loop's thread, which holds the lock.
+void TonePlayer::Fill(std::size_t bytes) {
+    const std::size_t frames = bytes / pa_frame_size(&kSpec);
+    if (frames == 0) return;
+    std::vector<float> samples(frames * 2, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::uint64_t index = written_ + i;
+        if (index < burstStart_ || index >= burstEnd_) continue;
+        const float value =
+            burstAmplitude_ *
+            static_cast<float>(std::sin(burstStep_ * static_cast<double>(index - burstStart_)));
+        samples[2 * i] = value;
+        samples[2 * i + 1] = value;
+    }
+    pa_stream_write(stream_, samples.data(), samples.size() * sizeof(float), nullptr, 0,
+                    PA_SEEK_RELATIVE);
+    written_ += frames;
+}
+
+std::uint64_t TonePlayer::ScheduleBurst(double frequencyHz, float amplitude,
+                                        std::uint32_t delayFrames, std::uint32_t lengthFrames) {
+    pa_threaded_mainloop_lock(loop_);
+    burstStart_ = written_ + delayFrames;
+    burstEnd_ = burstStart_ + lengthFrames;
+    burstStep_ = 2.0 * std::numbers::pi * frequencyHz / kRate;
+    burstAmplitude_ = amplitude;
+    const std::uint64_t start = burstStart_;
+    pa_threaded_mainloop_unlock(loop_);
+    return start;
+}
+
+std::uint64_t TonePlayer::FramesWritten() {
+    pa_threaded_mainloop_lock(loop_);
+    const std::uint64_t written = written_;
+    pa_threaded_mainloop_unlock(loop_);
+    return written;
+}
+
+void TonePlayer::OnTimingUpdated(pa_stream*, int success, void* self) {
+    auto* player = static_cast<TonePlayer*>(self);
+    player->timingReplyNs_ = MonotonicNs();
+    player->timingSuccess_ = success != 0;
+    pa_threaded_mainloop_signal(player->loop_, 0);
+}
+
+std::optional<std::int64_t> TonePlayer::PlayTimeNs(std::uint64_t index) {
+    const std::int64_t frameBytes = static_cast<std::int64_t>(pa_frame_size(&kSpec));
+    std::optional<std::int64_t> earliest;
+    const std::int64_t until = MonotonicNs() + kTimingSpanNs;
+    for (int attempt = 0; attempt < 200 && (!earliest || MonotonicNs() < until); ++attempt) {
+        pa_threaded_mainloop_lock(loop_);
+        timingReplyNs_ = -1;
+        const std::int64_t sent = MonotonicNs();
+        pa_operation* update =
+            pa_stream_update_timing_info(stream_, &TonePlayer::OnTimingUpdated, this);
+        if (update == nullptr) {
+            pa_threaded_mainloop_unlock(loop_);
+            return std::nullopt;
+        }
+        while (timingReplyNs_ < 0 && pa_operation_get_state(update) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(loop_);
+        pa_operation_unref(update);
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        if (timingSuccess_ && timingReplyNs_ > 0 && timing != nullptr && timing->playing &&
+            !timing->read_index_corrupt && timingReplyNs_ - sent < kRoundTripLimitNs) {
+            const std::int64_t midpoint = (sent + timingReplyNs_) / 2;
+            const std::int64_t ahead =
+                static_cast<std::int64_t>(index) - timing->read_index / frameBytes;
+            const std::int64_t estimate = midpoint +
+                                          static_cast<std::int64_t>(timing->sink_usec) * 1000 +
+                                          ahead * 1000000000 / static_cast<std::int64_t>(kRate);
+            if (!earliest || estimate < *earliest) earliest = estimate;
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    return earliest;
+}

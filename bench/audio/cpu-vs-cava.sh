@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# CPU of the program on each audio page against cava on the same monitor source at the same
+# frame rate, with pink noise playing into a private null sink: runs alternate between the two,
+# and each case prints the median ratio of its pairs and the sound server's CPU during each.
+#
+#   bench/audio/cpu-vs-cava.sh [PIXTREL_BINARY] [SECONDS] [PAIRS]
+#
+# PIXTREL_BINARY  the program to measure (default: the bench build tree's, built when needed)
+# SECONDS         measured time of each run (default 20), after 3 s to settle
+# PAIRS           runs of each program per case (default 3)
+# Environment:
+#   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
+#   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
+#   PIXTREL_BENCH_CASES=REGEX                  only the cases whose label matches (grep -E)
+#   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
+#                                              build-bench; configured with -DPIXTREL_BENCH=ON
+#                                              when it does not exist)
+#
+# CPU is utime + stime of all the process's threads from /proc/PID/stat, in % of one core.
+# The program's port is a pseudo-terminal that a helper reads as fast as it is written; its
+# frame count shows that the page ran at its rate and followed the noise.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+binary=${1:-}
+seconds=${2:-20}
+pairs=${3:-3}
+server=${PIXTREL_BENCH_SERVER:-pulseaudio}
+display=${PIXTREL_BENCH_DISPLAY:-offscreen}
+readonly leds=300 settle=3 sink=pixtrel_test_sink
+
+die() {
+    echo "cpu-vs-cava: $*" >&2
+    exit 1
+}
+
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || die "SECONDS must be a positive number"
+[[ $pairs =~ ^[1-9][0-9]*$ ]] || die "PAIRS must be a positive number"
+command -v cava >/dev/null || die "cava is not installed: sudo apt-get install -y cava"
+command -v sox >/dev/null || die "sox is not installed: sudo apt-get install -y sox"
+command -v pacat >/dev/null || die "pacat is not installed: sudo apt-get install -y pulseaudio-utils"
+case $server in
+pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
+pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
+*) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
+esac
+case $display in
+offscreen) ;;
+xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get install -y xvfb" ;;
+*) die "PIXTREL_BENCH_DISPLAY must be offscreen or xvfb" ;;
+esac
+
+# shellcheck source-path=SCRIPTDIR source=bench-build.sh
+source "$root/bench/audio/bench-build.sh"
+if [[ -z $binary ]]; then
+    bench_build_targets audio_port_drain pixtrel
+    binary=$bench_build/src/app/pixtrel
+else
+    bench_build_targets audio_port_drain
+fi
+[[ -x $binary ]] || die "no program at $binary"
+binary=$(readlink -f "$binary")
+# The program names its settings file after its executable.
+program_name=$(basename "$binary")
+[[ $program_name == ?*.* ]] && program_name=${program_name%.*}
+drain=$bench_build/bench/audio/audio_port_drain
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pixtrel-cpu.XXXXXX")
+# Processes this script started, ended at exit in reverse order.
+started=()
+cleanup() {
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill -TERM "${started[i]}" 2>/dev/null || true
+    done
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        wait "${started[i]}" 2>/dev/null || true
+    done
+    bash "$server_script" stop "$work/server" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Ends one process this script started and forgets it.
+finish() {
+    local pid=$1 i
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    for i in "${!started[@]}"; do
+        [[ ${started[i]} == "$pid" ]] && unset 'started[i]'
+    done
+    started=("${started[@]}")
+}
+
+eval "$(bash "$server_script" start "$work/server")"
+if [[ $server == pulseaudio ]]; then
+    server_pids=$(cat "$work/server/server.pid")
+else
+    server_pids="$(cat "$work/server/pipewire.pid") $(cat "$work/server/pipewire-pulse.pid")"
+fi
+
+program_environment=(QT_QPA_PLATFORM=offscreen)
+if [[ $display == xvfb ]]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    started+=($!)
+    for ((i = 0; i < 100; i++)); do
+        [[ -s $work/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/display ]] || die "Xvfb did not start"
+    program_environment=(QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display")")
+fi
+
+# Ten seconds of pink noise, played over and over without a gap.
+sox -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$work/noise.raw" synth 10 pinknoise vol 0.5
+(while cat "$work/noise.raw"; do :; done) |
+    pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec=100 \
+        --device="$sink" &
+started+=($!)
+
+# utime + stime of the given processes, in clock ticks.
+ticks() {
+    local pid total=0 fields
+    for pid in "$@"; do
+        # The name field may hold spaces; the fields after it are counted from its ")".
+        fields=$(sed 's/.*) //' "/proc/$pid/stat")
+        total=$((total + $(awk '{print $12 + $13}' <<<"$fields")))
+    done
+    echo "$total"
+}
+
+hz=$(getconf CLK_TCK)
+readonly hz
+# measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
+# process and the server; sets run_cpu and run_server (% of one core).
+measure() {
+    local pid=$1 before server_before after server_after
+    sleep "${2:-$settle}"
+    kill -0 "$pid" 2>/dev/null || die "a measured process ended early; see $work"
+    # shellcheck disable=SC2086
+    before=$(ticks "$pid") server_before=$(ticks $server_pids)
+    sleep "$seconds"
+    # shellcheck disable=SC2086
+    after=$(ticks "$pid") server_after=$(ticks $server_pids)
+    run_cpu=$(awk -v d=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
+    run_server=$(awk -v d=$((server_after - server_before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
+}
+
+# run_pixtrel TAB PAGE INTERVAL WIDTH HEIGHT: one measured run; also sets run_frames.
+run_pixtrel() {
+    local tab=$1 page=$2 interval=$3 width=$4 height=$5
+    local attempt dir drain_pid pid drains=()
+    # A pseudo-terminal's name is reused once it is closed, and a program elsewhere on the
+    # machine that still reopens an old port of that name may take the new one first; the
+    # program then finds its port busy, and the run moves to a new port while it keeps the
+    # taken one open, so that the next gets another name.
+    for ((attempt = 0; attempt < 4; attempt++)); do
+        dir=$work/pixtrel-run-$attempt
+        rm -rf "$dir"
+        mkdir -p "$dir/config/pixtrel" "$dir/state" "$dir/runtime"
+        chmod 700 "$dir/runtime"
+        "$drain" $((leds * 8)) "$dir/port" >"$dir/port.stats" &
+        drain_pid=$!
+        started+=("$drain_pid")
+        drains+=("$drain_pid")
+        for ((i = 0; i < 100; i++)); do
+            [[ -s $dir/port ]] && break
+            sleep 0.02
+        done
+        [[ -s $dir/port ]] || die "the port helper did not start"
+        cat >"$dir/config/pixtrel/$program_name.json" <<JSON
+{
+    "frmMain": { "activeTabIndex": $tab, "width": $width, "height": $height },
+    "logging": { "logToFile": true },
+    "serialPort": { "name": "$(cat "$dir/port")", "openAtStartup": true },
+    "ws2812": { "ledCount": $leds, "turnOffOnClose": false },
+    "$page": { "autoStart": true, "updateIntervalMs": $interval, "audioDeviceId": "",
+               "audioInput": false }
+}
+JSON
+        env "${program_environment[@]}" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
+            XDG_RUNTIME_DIR="$dir/runtime" "$binary" >"$dir/output.txt" 2>&1 </dev/null &
+        pid=$!
+        started+=("$pid")
+        local log=$dir/state/pixtrel/$program_name.log
+        for ((i = 0; i < 200; i++)); do
+            grep -qs "Application started" "$log" && break
+            sleep 0.05
+        done
+        # The port opens on the output engine's thread, which reports a failure just after.
+        sleep 0.5
+        grep -qs "COM port open failed" "$log" || break
+        finish "$pid"
+    done
+    grep -qs "COM port open failed" "$log" && die "the program's port never opened; see $dir"
+    measure "$pid"
+    finish "$pid"
+    for drain_pid in "${drains[@]}"; do
+        finish "$drain_pid"
+    done
+    # "frames N changed M seconds S bad B"
+    read -r _ frames _ changed _ span _ bad <"$dir/port.stats"
+    [[ $bad == 0 ]] || die "the port carried $bad frames that are not WS2812 data"
+    run_frames=$(awk -v f="$frames" -v c="$changed" -v s="$span" \
+        'BEGIN { printf "%.1f frames/s, %.0f %% changed", f / s, f ? 100 * c / f : 0 }')
+}
+
+# run_cava RATE: one measured run; also sets run_frames.
+run_cava() {
+    local rate=$1
+    local dir=$work/cava-run
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cat >"$dir/config" <<CONF
+[general]
+framerate = $rate
+bars = 32
+sleep_timer = 0
+[input]
+method = pulse
+source = $sink.monitor
+[output]
+method = raw
+channels = mono
+raw_target = $dir/bars
+data_format = binary
+bit_format = 16bit
+CONF
+    : >"$dir/bars"
+    cava -p "$dir/config" >"$dir/output.txt" 2>&1 </dev/null &
+    local pid=$!
+    started+=("$pid")
+    local size_before
+    sleep "$settle"
+    size_before=$(stat -c %s "$dir/bars")
+    # The frame count covers the measured part only.
+    measure "$pid" 0
+    local size_after
+    size_after=$(stat -c %s "$dir/bars")
+    finish "$pid"
+    run_frames=$(awk -v b=$((size_after - size_before)) -v s="$seconds" \
+        'BEGIN { printf "%.1f frames/s", b / 64 / s }')
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "Program: $binary"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); display: $display"
+echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
+echo
+
+# case: label, tab shown at start, page settings group, interval, window width and height
+cases=(
+    "spectrum 15 ms, tab visible|4|spectrumAnalyzer|15|600|400"
+    "spectrum 25 ms, tab visible|4|spectrumAnalyzer|25|600|400"
+    "VU meter 25 ms, tab visible|3|audioVisualisation|25|600|400"
+    "spectrum 15 ms, another tab visible|0|spectrumAnalyzer|15|600|400"
+    "VU meter 15 ms, another tab visible|0|audioVisualisation|15|600|400"
+    "spectrum 15 ms, tab visible, 800x600|4|spectrumAnalyzer|15|800|600"
+)
+summary=()
+for item in "${cases[@]}"; do
+    IFS='|' read -r label tab page interval width height <<<"$item"
+    grep -qE -- "${PIXTREL_BENCH_CASES:-.}" <<<"$label" || continue
+    rate=$(((1000 + interval / 2) / interval))
+    echo "$label (cava at $rate frames/s)"
+    ratios=() pixtrel_server=() cava_server=()
+    for ((pair = 0; pair < pairs; pair++)); do
+        # Alternating which goes first spreads a drift of the machine over both.
+        for which in $( ((pair % 2 == 0)) && echo "pixtrel cava" || echo "cava pixtrel"); do
+            if [[ $which == pixtrel ]]; then
+                run_pixtrel "$tab" "$page" "$interval" "$width" "$height"
+                pixtrel_cpu=$run_cpu pixtrel_server+=("$run_server") pixtrel_frames=$run_frames
+            else
+                run_cava "$rate"
+                cava_cpu=$run_cpu cava_server+=("$run_server") cava_frames=$run_frames
+            fi
+        done
+        ratio=$(awk -v p="$pixtrel_cpu" -v c="$cava_cpu" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "inf" }')
+        ratios+=("$ratio")
+        printf '  pair %d: Pixtrel %6.2f %% (%s), cava %6.2f %% (%s), ratio %s; server %.2f %% / %.2f %%\n' \
+            $((pair + 1)) "$pixtrel_cpu" "$pixtrel_frames" "$cava_cpu" "$cava_frames" "$ratio" \
+            "${pixtrel_server[-1]}" "${cava_server[-1]}"
+    done
+    median_ratio=$(printf '%s\n' "${ratios[@]}" | median)
+    median_pixtrel_server=$(printf '%s\n' "${pixtrel_server[@]}" | median)
+    median_cava_server=$(printf '%s\n' "${cava_server[@]}" | median)
+    summary+=("$(printf '%-40s %8s %14s %14s' "$label" "$median_ratio" "$median_pixtrel_server" "$median_cava_server")")
+done
+
+[[ ${#summary[@]} -gt 0 ]] || die "no case matches PIXTREL_BENCH_CASES=$PIXTREL_BENCH_CASES"
+echo
+echo "Medians (CPU in % of one core)"
+printf '%-40s %8s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava"
+printf '%s\n' "${summary[@]}"
