@@ -9,9 +9,11 @@ set(CMAKE_C_COMPILER ${PIXTREL_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${PIXTREL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${PIXTREL_MINGW_TRIPLE}-windres)
 
-# Libraries and headers come from the mingw sysroot and the prefixes of the Windows
-# dependencies (CMAKE_PREFIX_PATH), never from the build machine's /usr.
-set(CMAKE_FIND_ROOT_PATH /usr/${PIXTREL_MINGW_TRIPLE})
+# Libraries and headers come from the mingw sysroot and the folder the Windows dependencies
+# were built into (PIXTREL_WINDOWS_DEPS, see scripts/windows/build-deps.sh), never from the
+# build machine's /usr.
+set(CMAKE_FIND_ROOT_PATH /usr/${PIXTREL_MINGW_TRIPLE} ${PIXTREL_WINDOWS_DEPS})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PIXTREL_WINDOWS_DEPS)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -7,18 +7,13 @@
 #include <ctime>
 #include <system_error>
 
+#include "common/LocalTime.h"
+#include "log/LogFileAccess.h"
+
 std::FILE* CLog::file_ = nullptr;
 constinit StaticMutex CLog::lock_;
 
 namespace {
-
-// Opens with close-on-exec so that no child process inherits the log.
-std::FILE* OpenForAppend(const std::string& name) {
-    return std::fopen(name.c_str(), "ae");
-}
-std::FILE* OpenTruncated(const std::string& name) {
-    return std::fopen(name.c_str(), "we");
-}
 
 std::uint64_t SizeOf(std::FILE* file) {
     if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -35,9 +30,9 @@ std::size_t FormatTimestamp(char* buffer, std::size_t size) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::size_t length = 0;
-    tm local{};
-    if (localtime_r(&now.tv_sec, &local) != nullptr) {
-        length = std::strftime(buffer, size, "%T", &local);
+    std::tm local{};
+    if (LocalTimeOf(now.tv_sec, local)) {
+        length = std::strftime(buffer, size, "%H:%M:%S", &local);
     }
     const auto millis = static_cast<unsigned short>(now.tv_nsec / 1000000);
     const int n = std::snprintf(buffer + length, size - length, ".%03hu ", millis);
@@ -131,15 +126,15 @@ void CLog::Rotate() {
     file_ = nullptr;
 
     if (logRotate_ >= 1) {
-        // rename() replaces its target, so no older copy needs deleting first. Gaps among the
-        // older copies are normal, so those failures are ignored.
+        // The rename replaces its target, so no older copy needs deleting first. Gaps among
+        // the older copies are normal, so those failures are ignored.
         for (std::uint32_t n = logRotate_; n >= 2; --n) {
-            std::rename(Numbered(fileName_, n - 1).c_str(), Numbered(fileName_, n).c_str());
+            RenameReplacing(Numbered(fileName_, n - 1), Numbered(fileName_, n));
         }
-        if (std::rename(fileName_.c_str(), Numbered(fileName_, 1).c_str()) != 0) {
+        if (!RenameReplacing(fileName_, Numbered(fileName_, 1))) {
             // Truncating now would throw the live log away: keep appending to it instead, and
             // try again with the next line.
-            file_ = OpenForAppend(fileName_);
+            file_ = OpenLogForAppend(fileName_);
             if (file_ == nullptr) FileOutputStopped(errno);
             currentFileSize_ = SizeOf(file_);
             return;
@@ -147,14 +142,14 @@ void CLog::Rotate() {
     }
 
     // With no old copies kept, the log simply starts again empty.
-    file_ = OpenTruncated(fileName_);
+    file_ = OpenLogTruncated(fileName_);
     if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = 0;
 }
 
 void CLog::ReopenAfterFailedWrite() {
     std::fclose(file_);
-    file_ = OpenForAppend(fileName_);
+    file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = SizeOf(file_);
 }
@@ -169,7 +164,7 @@ void CLog::FileOutputStopped(int error) {
 // Appends: whatever the file holds now (a copy that could not be rotated away) is kept, and the
 // size check rotates it again if need be.
 bool CLog::ReopenStoppedFile() {
-    file_ = OpenForAppend(fileName_);
+    file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) return false;
     fileOutputStopped_ = false;
     currentFileSize_ = SizeOf(file_);
@@ -191,7 +186,7 @@ int CLog::SetLogFile(const std::string& name) {
     currentFileSize_ = 0;
     if (name.empty()) return 0;
 
-    file_ = OpenForAppend(name);
+    file_ = OpenLogForAppend(name);
     if (file_ == nullptr) {
         fileName_.clear();  // so that a later call with the same name tries again
         return -1;
