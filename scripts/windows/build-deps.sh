@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and Wine from apt, and cross-builds the Windows
-# dependencies (jsoncpp from Debian's source package, GoogleTest from /usr/src/googletest) as
-# static libraries into a cache folder outside the clone. The libraries are built again only
-# when they are missing or when this recipe (this script or the toolchain file) has changed.
+# dependencies (jsoncpp from Debian's source package libjsoncpp, GoogleTest from
+# /usr/src/googletest) as static libraries into a cache folder outside the clone. The libraries
+# are built again only when they are missing or when this recipe (this script or the toolchain
+# file) has changed. A failing step leaves its log in the cache's work/ folder.
 #   bash scripts/windows/build-deps.sh            installs and builds what is missing
 #   bash scripts/windows/build-deps.sh --prefix   prints the folder the libraries are in
 set -euo pipefail

@@ -2,6 +2,8 @@
 # Cross-builds the widget-free core and its test suites for Windows in build-windows/ and runs
 # them under Wine through CTest. Installs the toolchain and builds the Windows dependencies
 # first when they are missing.
+# Each test program is one CTest test unless PIXTREL_TEST_EACH_CASE=ON: a process under Wine
+# costs a few tenths of a second, so case by case the run takes minutes instead of seconds.
 #   bash scripts/windows/test-core.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,6 +16,7 @@ pixtrel_configure build-windows \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64-x86_64.cmake" \
     -DPIXTREL_WINDOWS_DEPS="$deps" \
     -DPIXTREL_CORE_ONLY=ON \
+    -DPIXTREL_TEST_EACH_CASE="${PIXTREL_TEST_EACH_CASE:-OFF}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DPIXTREL_WERROR=ON
 cmake --build build-windows -j"${PIXTREL_JOBS:-1}"
