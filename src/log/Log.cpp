@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -27,14 +28,16 @@ std::string Numbered(const std::string& name, std::uint32_t n) {
 
 // Writes the time of day as "14:03:27.045 " and returns the characters written.
 std::size_t FormatTimestamp(char* buffer, std::size_t size) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    using namespace std::chrono;
+    const auto sinceEpoch = system_clock::now().time_since_epoch();
+    const auto seconds = duration_cast<std::chrono::seconds>(sinceEpoch);
     std::size_t length = 0;
     std::tm local{};
-    if (LocalTimeOf(now.tv_sec, local)) {
+    if (LocalTimeOf(static_cast<std::time_t>(seconds.count()), local)) {
         length = std::strftime(buffer, size, "%H:%M:%S", &local);
     }
-    const auto millis = static_cast<unsigned short>(now.tv_nsec / 1000000);
+    const auto millis =
+        static_cast<unsigned short>(duration_cast<milliseconds>(sinceEpoch - seconds).count());
     const int n = std::snprintf(buffer + length, size - length, ".%03hu ", millis);
     if (n > 0) length += std::min<std::size_t>(static_cast<std::size_t>(n), size - length - 1);
     return length;
