@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <map>
 #include <string>
 
@@ -24,71 +22,14 @@
 
 namespace {
 
-const char kGoodDocument[] = R"({"serialPort": {"baud": 9600}})";
-
-TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
+// A FIFO in place of the settings file must not block the start of the program.
+TEST(LoadJsonFileTest, FifoIsNotOpened) {
     TempDir dir;
-    std::string deep(100000, '[');
-    deep += std::string(100000, ']');
-    const struct {
-        const char* name;
-        std::function<void(const std::string&)> make;
-        int status;
-    } cases[] = {
-        {"missing", [](const std::string&) {}, kLoadCannotOpen},
-        {"folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, kLoadCannotOpen},
-        {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, kLoadCannotOpen},
-        {"empty", [](const std::string& p) { WriteTextFile(p, ""); }, kLoadEmpty},
-        {"not json", [](const std::string& p) { WriteTextFile(p, "frmMain=1\n"); }, kLoadNotJson},
-        {"cut short", [](const std::string& p) { WriteTextFile(p, "{\"frmMain\": {"); },
-         kLoadNotJson},
-        {"number beyond double", [](const std::string& p) { WriteTextFile(p, "[1e400]"); },
-         kLoadNotJson},
-        {"blank", [](const std::string& p) { WriteTextFile(p, " \n\t"); }, kLoadNotJson},
-        {"nested too deep", [&deep](const std::string& p) { WriteTextFile(p, deep); },
-         kLoadException},
-        {"good", [](const std::string& p) { WriteTextFile(p, kGoodDocument); }, kLoadOk},
-        {"comments",
-         [](const std::string& p) {
-             WriteTextFile(p, "// settings\n{ /* port */ \"serialPort\": {\"baud\": 9600}}\n");
-         },
-         kLoadOk},
-        {"byte order mark",
-         [](const std::string& p) { WriteTextFile(p, "\xEF\xBB\xBF" + std::string("{}")); },
-         kLoadOk},
-        {"bare NaN and infinities",
-         [](const std::string& p) {
-             WriteTextFile(p, R"({"a": NaN, "b": -Infinity, "c": [Infinity]})");
-         },
-         kLoadOk},
-        // The reader takes a comma before a closing bracket, except before a comment in a list.
-        {"trailing comma", [](const std::string& p) { WriteTextFile(p, R"({"a": [1, 2,],})"); },
-         kLoadOk},
-        {"trailing comma before a comment",
-         [](const std::string& p) { WriteTextFile(p, "{\"a\": [1, // gone\n]}"); }, kLoadNotJson},
-        {"crlf and nul in text",
-         [](const std::string& p) {
-             WriteTextFile(p, std::string("{\"a\":\r\n\"x\\u0000y\"}\r\n"));
-         },
-         kLoadOk},
-    };
-    for (const auto& c : cases) {
-        const std::string path = dir / c.name;
-        c.make(path);
-        Json::Value value = "left over";
-        EXPECT_EQ(LoadJsonFile(path, value), c.status) << c.name;
-        if (c.status != kLoadOk) {
-            EXPECT_TRUE(value.isNull()) << c.name;
-        }
-    }
-    Json::Value value;
-    ASSERT_EQ(LoadJsonFile(dir / "bare NaN and infinities", value), kLoadOk);
-    EXPECT_TRUE(std::isnan(value["a"].asDouble()));
-    EXPECT_EQ(value["b"].asDouble(), -std::numeric_limits<double>::infinity());
-    ASSERT_EQ(LoadJsonFile(dir / "comments", value), kLoadOk);
-    EXPECT_EQ(value["serialPort"]["baud"].asInt(), 9600);
-    ASSERT_EQ(LoadJsonFile(dir / "crlf and nul in text", value), kLoadOk);
-    EXPECT_EQ(value["a"].asString(), std::string("x\0y", 3));
+    const std::string path = dir / "fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Json::Value value = "left over";
+    EXPECT_EQ(LoadJsonFile(path, value), kLoadCannotOpen);
+    EXPECT_TRUE(value.isNull());
 }
 
 // The size is checked before the first byte is read: a sparse file of a terabyte would take
@@ -100,7 +41,10 @@ TEST(LoadJsonFileTest, FileAboveTheSizeLimitIsNotRead) {
     WriteTextFile(huge, "{}");
     ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 40), 0) << std::strerror(errno);
     std::string atLimit = "{\"a\": \"";
-    atLimit += std::string(kMaxSettingsFileSize - atLimit.size() - 2, 'x') + "\"}";
+    // Appended in place: GCC 12 wrongly reports the copy of a concatenated temporary as out of
+    // bounds here.
+    atLimit.append(kMaxSettingsFileSize - atLimit.size() - 2, 'x');
+    atLimit += "\"}";
     ASSERT_EQ(atLimit.size(), kMaxSettingsFileSize);
     WriteTextFile(limit, atLimit);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "SettingsTestSupport.h"
@@ -14,6 +18,71 @@ namespace {
 
 const char kGoodDocument[] = R"({"serialPort": {"baud": 9600}})";
 const char kBackupDocument[] = R"({"serialPort": {"baud": 115200}})";
+
+TEST(LoadJsonFileTest, StatusTellsWhatWentWrong) {
+    TempDir dir;
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        int status;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, kLoadCannotOpen},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         kLoadCannotOpen},
+        {"empty", [](const std::string& p) { WriteTextFile(p, ""); }, kLoadEmpty},
+        {"not json", [](const std::string& p) { WriteTextFile(p, "frmMain=1\n"); }, kLoadNotJson},
+        {"cut short", [](const std::string& p) { WriteTextFile(p, "{\"frmMain\": {"); },
+         kLoadNotJson},
+        {"number beyond double", [](const std::string& p) { WriteTextFile(p, "[1e400]"); },
+         kLoadNotJson},
+        {"blank", [](const std::string& p) { WriteTextFile(p, " \n\t"); }, kLoadNotJson},
+        {"nested too deep", [&deep](const std::string& p) { WriteTextFile(p, deep); },
+         kLoadException},
+        {"good", [](const std::string& p) { WriteTextFile(p, kGoodDocument); }, kLoadOk},
+        {"comments",
+         [](const std::string& p) {
+             WriteTextFile(p, "// settings\n{ /* port */ \"serialPort\": {\"baud\": 9600}}\n");
+         },
+         kLoadOk},
+        {"byte order mark",
+         [](const std::string& p) { WriteTextFile(p, "\xEF\xBB\xBF" + std::string("{}")); },
+         kLoadOk},
+        {"bare NaN and infinities",
+         [](const std::string& p) {
+             WriteTextFile(p, R"({"a": NaN, "b": -Infinity, "c": [Infinity]})");
+         },
+         kLoadOk},
+        // The reader takes a comma before a closing bracket, except before a comment in a list.
+        {"trailing comma", [](const std::string& p) { WriteTextFile(p, R"({"a": [1, 2,],})"); },
+         kLoadOk},
+        {"trailing comma before a comment",
+         [](const std::string& p) { WriteTextFile(p, "{\"a\": [1, // gone\n]}"); }, kLoadNotJson},
+        {"crlf and nul in text",
+         [](const std::string& p) {
+             WriteTextFile(p, std::string("{\"a\":\r\n\"x\\u0000y\"}\r\n"));
+         },
+         kLoadOk},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        c.make(path);
+        Json::Value value = "left over";
+        EXPECT_EQ(LoadJsonFile(path, value), c.status) << c.name;
+        if (c.status != kLoadOk) {
+            EXPECT_TRUE(value.isNull()) << c.name;
+        }
+    }
+    Json::Value value;
+    ASSERT_EQ(LoadJsonFile(dir / "bare NaN and infinities", value), kLoadOk);
+    EXPECT_TRUE(std::isnan(value["a"].asDouble()));
+    EXPECT_EQ(value["b"].asDouble(), -std::numeric_limits<double>::infinity());
+    ASSERT_EQ(LoadJsonFile(dir / "comments", value), kLoadOk);
+    EXPECT_EQ(value["serialPort"]["baud"].asInt(), 9600);
+    ASSERT_EQ(LoadJsonFile(dir / "crlf and nul in text", value), kLoadOk);
+    EXPECT_EQ(value["a"].asString(), std::string("x\0y", 3));
+}
 
 TEST(LoadJsonFileTest, ProblemSaysWhatWasWrong) {
     TempDir dir;
