@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every include in src/ names its subsystem ("ledout/Ws2812.h") and reaches only
-# the subsystem's own folder or a layer below it. Platform folders ("audio/linux/") may be
-# included only from inside the same platform folder or from another one of the same platform.
+# the subsystem's own folder or a layer below it. Platform folders ("audio/linux/",
+# "audio/windows/") may be included only from inside a platform folder of the same platform.
 # Prints each offending line and exits 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -31,6 +31,7 @@ while IFS= read -r -d '' file; do
     [[ -v "allowed[$folder]" ]] || { report "$file" "folder '$folder' has no layer"; continue; }
     platform=""
     [[ $file == */linux/* ]] && platform=linux
+    [[ $file == */windows/* ]] && platform=windows
     while IFS= read -r line; do
         target=${line#*\"}
         target=${target%\"*}
@@ -39,9 +40,15 @@ while IFS= read -r -d '' file; do
             continue
         fi
         top=${target%%/*}
-        if [[ $target == */linux/* && $platform != linux ]]; then
-            report "$file" "portable code includes the platform file \"$target\""
-        fi
+        for target_platform in linux windows; do
+            if [[ $target == */$target_platform/* && $platform != "$target_platform" ]]; then
+                if [[ -z $platform ]]; then
+                    report "$file" "portable code includes the platform file \"$target\""
+                else
+                    report "$file" "$platform code includes the $target_platform file \"$target\""
+                fi
+            fi
+        done
         [[ $top == "$folder" ]] && continue
         if [[ " ${allowed[$folder]} " != *" $top "* ]]; then
             report "$file" "'$folder' may not include from '$top' (\"$target\")"

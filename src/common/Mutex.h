@@ -2,13 +2,11 @@
 
 #include <mutex>
 
-// A lock owned by one object; created with it and destroyed with it. std::mutex has a
-// constexpr constructor and a destructor that does nothing, so a global Mutex is ready during
-// static initialisation, before any code of the program runs, and code that runs during static
-// destruction (a late log line) can still take it.
+// A lock owned by one object; created with it and destroyed with it. A process-wide lock that
+// must be ready before any code runs is a StaticMutex ("common/StaticMutex.h").
 class Mutex {
 public:
-    constexpr Mutex() = default;
+    Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
@@ -18,9 +16,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-// The process-wide lock (the log's) is the same class.
-using StaticMutex = Mutex;
 
 template <typename LockType>
 class ScopedLock {

@@ -2,23 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include "common/LocalTime.h"
+#include "log/LogFileAccess.h"
+
 std::FILE* CLog::file_ = nullptr;
 constinit StaticMutex CLog::lock_;
 
 namespace {
-
-// Opens with close-on-exec so that no child process inherits the log.
-std::FILE* OpenForAppend(const std::string& name) {
-    return std::fopen(name.c_str(), "ae");
-}
-std::FILE* OpenTruncated(const std::string& name) {
-    return std::fopen(name.c_str(), "we");
-}
 
 std::uint64_t SizeOf(std::FILE* file) {
     if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -32,14 +28,16 @@ std::string Numbered(const std::string& name, std::uint32_t n) {
 
 // Writes the time of day as "14:03:27.045 " and returns the characters written.
 std::size_t FormatTimestamp(char* buffer, std::size_t size) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    using namespace std::chrono;
+    const auto sinceEpoch = system_clock::now().time_since_epoch();
+    const auto seconds = duration_cast<std::chrono::seconds>(sinceEpoch);
     std::size_t length = 0;
-    tm local{};
-    if (localtime_r(&now.tv_sec, &local) != nullptr) {
-        length = std::strftime(buffer, size, "%T", &local);
+    std::tm local{};
+    if (LocalTimeOf(static_cast<std::time_t>(seconds.count()), local)) {
+        length = std::strftime(buffer, size, "%H:%M:%S", &local);
     }
-    const auto millis = static_cast<unsigned short>(now.tv_nsec / 1000000);
+    const auto millis =
+        static_cast<unsigned short>(duration_cast<milliseconds>(sinceEpoch - seconds).count());
     const int n = std::snprintf(buffer + length, size - length, ".%03hu ", millis);
     if (n > 0) length += std::min<std::size_t>(static_cast<std::size_t>(n), size - length - 1);
     return length;
@@ -131,15 +129,15 @@ void CLog::Rotate() {
     file_ = nullptr;
 
     if (logRotate_ >= 1) {
-        // rename() replaces its target, so no older copy needs deleting first. Gaps among the
-        // older copies are normal, so those failures are ignored.
+        // The rename replaces its target, so no older copy needs deleting first. Gaps among
+        // the older copies are normal, so those failures are ignored.
         for (std::uint32_t n = logRotate_; n >= 2; --n) {
-            std::rename(Numbered(fileName_, n - 1).c_str(), Numbered(fileName_, n).c_str());
+            RenameReplacing(Numbered(fileName_, n - 1), Numbered(fileName_, n));
         }
-        if (std::rename(fileName_.c_str(), Numbered(fileName_, 1).c_str()) != 0) {
+        if (!RenameReplacing(fileName_, Numbered(fileName_, 1))) {
             // Truncating now would throw the live log away: keep appending to it instead, and
             // try again with the next line.
-            file_ = OpenForAppend(fileName_);
+            file_ = OpenLogForAppend(fileName_);
             if (file_ == nullptr) FileOutputStopped(errno);
             currentFileSize_ = SizeOf(file_);
             return;
@@ -147,14 +145,14 @@ void CLog::Rotate() {
     }
 
     // With no old copies kept, the log simply starts again empty.
-    file_ = OpenTruncated(fileName_);
+    file_ = OpenLogTruncated(fileName_);
     if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = 0;
 }
 
 void CLog::ReopenAfterFailedWrite() {
     std::fclose(file_);
-    file_ = OpenForAppend(fileName_);
+    file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = SizeOf(file_);
 }
@@ -169,7 +167,7 @@ void CLog::FileOutputStopped(int error) {
 // Appends: whatever the file holds now (a copy that could not be rotated away) is kept, and the
 // size check rotates it again if need be.
 bool CLog::ReopenStoppedFile() {
-    file_ = OpenForAppend(fileName_);
+    file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) return false;
     fileOutputStopped_ = false;
     currentFileSize_ = SizeOf(file_);
@@ -191,7 +189,7 @@ int CLog::SetLogFile(const std::string& name) {
     currentFileSize_ = 0;
     if (name.empty()) return 0;
 
-    file_ = OpenForAppend(name);
+    file_ = OpenLogForAppend(name);
     if (file_ == nullptr) {
         fileName_.clear();  // so that a later call with the same name tries again
         return -1;

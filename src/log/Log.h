@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Mutex.h"
+#include "common/StaticMutex.h"
 #include "log/Singleton.h"
 
 // Receives every composed line, on the thread that logged it and outside the log's lock.

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-// Small POSIX file helpers of the settings code. Each retries on EINTR; on failure errno tells
-// why.
+// Small file helpers of the settings code, one implementation per platform; on failure errno
+// tells why. On Linux each retries on EINTR.
 
 enum class ReadFileResult { kOk, kCannotOpen, kReadError, kTooLarge };
 
@@ -26,8 +26,9 @@ void SyncFolderOf(const std::string& path);
 std::string FolderOf(const std::string& path);
 
 // The file a chain of symbolic links ends at (`path` itself when it is no link, or when nothing
-// is there). A relative link counts from the folder of the link. Empty, with errno ELOOP, when
-// the chain does not end; empty with another errno when a link cannot be read.
+// is there; always `path` itself on Windows). A relative link counts from the folder of the link.
+// Empty, with errno ELOOP, when the chain does not end; empty with another errno when a link cannot
+// be read.
 std::string FollowLinks(const std::string& path);
 
 // Holds an exclusive advisory lock on a folder while it lives, so that two processes do not

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/LocalTime.h"
 #include "settings/FileIo.h"
 #include "settings/JsonFile.h"
 #include "settings/Settings.h"
@@ -18,7 +19,7 @@ const char kCopyInfix[] = ".unreadable-";
 
 std::string TimeStamp(std::time_t now) {
     std::tm local{};
-    localtime_r(&now, &local);
+    LocalTimeOf(now, local);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;

@@ -1,12 +1,12 @@
 #include "settings/Version.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 std::string GetFileVersionString(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::status(path, error))) {
         return "";
     }
     char text[64];

@@ -5,6 +5,7 @@
 
 #include "common/Mutex.h"
 #include "common/ScopedBool.h"
+#include "common/StaticMutex.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include "log/Log.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,43 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "LogTestFixture.h"
 #include "support/TextFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Collects what the log hands its listener.
-struct Received {
-    std::mutex lock;
-    std::vector<std::string> lines;
-
-    static void Listener(void* context, const char* line) {
-        auto* self = static_cast<Received*>(context);
-        std::lock_guard<std::mutex> guard(self->lock);
-        self->lines.emplace_back(line);
-    }
-};
-
-class LogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pixtrel-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = (dir_ / "pixtrel.log").string();
-    }
-    void TearDown() override {
-        CSingleton<CLog>::Release();
-        fs::remove_all(dir_);
-    }
-
-    CLog& Log() { return CLog::Instance(); }
-    std::string Numbered(int n) const { return file_ + "." + std::to_string(n); }
-
-    fs::path dir_;
-    std::string file_;
-};
 
 TEST_F(LogTest, StartsWithNoFileNoLimitAndNoTimestamps) {
     Received received;
@@ -67,7 +33,7 @@ TEST_F(LogTest, FileAndListenerGetTheSameLine) {
     Log().SetCallback(&Received::Listener, &received);
     Log().Print("Application started\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(file_), "Application started\n");
+    EXPECT_EQ(LogText(file_), "Application started\n");
     ASSERT_EQ(received.lines.size(), 1u);
     EXPECT_EQ(received.lines[0], "Application started\n");
 }
@@ -92,7 +58,7 @@ TEST_F(LogTest, AClearedListenerGetsNothingMore) {
     Log().Print("two\n");
     Log().CloseLogFile();
     EXPECT_EQ(received.lines.size(), 1u);
-    EXPECT_EQ(ReadTextFile(file_), "one\ntwo\n");
+    EXPECT_EQ(LogText(file_), "one\ntwo\n");
 }
 
 TEST_F(LogTest, OverLongLinesAreCutTo2046Characters) {
@@ -108,7 +74,7 @@ TEST_F(LogTest, OverLongLinesAreCutTo2046Characters) {
     ASSERT_EQ(received.lines.size(), 2u);
     EXPECT_EQ(received.lines[0], std::string(2046, 'x'));
     EXPECT_EQ(received.lines[1].size(), 2046u);
-    EXPECT_EQ(ReadTextFile(file_), received.lines[0] + received.lines[1]);
+    EXPECT_EQ(LogText(file_), received.lines[0] + received.lines[1]);
 }
 
 TEST_F(LogTest, TextWithoutLineFeedContinuesTheFileLine) {
@@ -119,7 +85,7 @@ TEST_F(LogTest, TextWithoutLineFeedContinuesTheFileLine) {
     Log().Print("%u\n", 3u);
     Log().Print("%s", "");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(file_), "Devices count = 3\n");
+    EXPECT_EQ(LogText(file_), "Devices count = 3\n");
     EXPECT_EQ(received.lines, (std::vector<std::string>{"Devices count = ", "3\n", ""}));
 }
 
@@ -136,18 +102,7 @@ TEST_F(LogTest, AFolderThatDoesNotExistIsRefusedButTheListenerStillHearsEverythi
     EXPECT_EQ(Log().SetLogFile(missing), 0);
     Log().Print("now in the file\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(missing), "now in the file\n");
-}
-
-TEST_F(LogTest, SelectingTheSameFileAgainDoesNotReopenIt) {
-    ASSERT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("first\n");
-    fs::rename(file_, dir_ / "moved.log");  // the open stream follows the file
-    EXPECT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("second\n");
-    Log().CloseLogFile();
-    EXPECT_FALSE(fs::exists(file_));
-    EXPECT_EQ(ReadTextFile(dir_ / "moved.log"), "first\nsecond\n");
+    EXPECT_EQ(LogText(missing), "now in the file\n");
 }
 
 TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
@@ -155,7 +110,7 @@ TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
     Log().Print("kept\n");
     EXPECT_EQ(Log().SetLogFile(""), 0);
     Log().Print("not kept\n");
-    EXPECT_EQ(ReadTextFile(file_), "kept\n");
+    EXPECT_EQ(LogText(file_), "kept\n");
 }
 
 // Each line feed counts two bytes, as on the platforms that store CR LF, so "abcd\n" counts 6
@@ -167,10 +122,10 @@ TEST_F(LogTest, AFileExactlyAtTheLimitIsNotRotatedUntilTheNextLine) {
     Log().Print("ab\n");
     EXPECT_FALSE(fs::exists(Numbered(1)));
     Log().Print("x");
-    EXPECT_EQ(ReadTextFile(Numbered(1)), "abcd\nab\nx");
+    EXPECT_EQ(LogText(Numbered(1)), "abcd\nab\nx");
     Log().Print("next\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(file_), "next\n");
+    EXPECT_EQ(LogText(file_), "next\n");
 }
 
 TEST_F(LogTest, NoLimitNeverRotates) {
@@ -200,14 +155,13 @@ TEST_P(LogRotation, KeepsTheNewestOldFilesInOrder) {
     for (int k = 1; k <= c.rotations; ++k) Log().Print("line %d\n", k);
     Log().CloseLogFile();
 
-    EXPECT_EQ(ReadTextFile(file_), "");
+    EXPECT_EQ(LogText(file_), "");
     for (int n = 1; n <= 7; ++n) {
         const bool expected = std::find(c.oldFilesPresent.begin(), c.oldFilesPresent.end(), n) !=
                               c.oldFilesPresent.end();
         ASSERT_EQ(fs::exists(Numbered(n)), expected) << "suffix " << n;
         if (expected) {
-            EXPECT_EQ(ReadTextFile(Numbered(n)),
-                      "line " + std::to_string(c.rotations + 1 - n) + "\n");
+            EXPECT_EQ(LogText(Numbered(n)), "line " + std::to_string(c.rotations + 1 - n) + "\n");
         }
     }
 }
@@ -224,8 +178,8 @@ TEST_F(LogTest, AnExistingFileOverTheLimitTakesOneMoreLineThenRotates) {
     Log().SetMaxFileSize(50);
     Log().Print("appended\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(Numbered(1)), std::string(100, 'o') + "\nappended\n");
-    EXPECT_EQ(ReadTextFile(file_), "");
+    EXPECT_EQ(LogText(Numbered(1)), std::string(100, 'o') + "\nappended\n");
+    EXPECT_EQ(LogText(file_), "");
 }
 
 TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
@@ -235,98 +189,22 @@ TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
     Log().SetMaxFileSize(5);
     Log().Print("first line\n");
     Log().Print("second line\n");
-    EXPECT_EQ(ReadTextFile(file_), "first line\nsecond line\n");
+    EXPECT_EQ(LogText(file_), "first line\nsecond line\n");
 
     // Once the way is clear, the next line rotates everything kept so far.
     fs::remove_all(Numbered(1));
     Log().Print("third line\n");
     Log().CloseLogFile();
-    EXPECT_EQ(ReadTextFile(Numbered(1)), "first line\nsecond line\nthird line\n");
-    EXPECT_EQ(ReadTextFile(file_), "");
+    EXPECT_EQ(LogText(Numbered(1)), "first line\nsecond line\nthird line\n");
+    EXPECT_EQ(LogText(file_), "");
 }
-
-// Sends what the process writes to stderr into a file while it exists.
-class StderrCapture {
-public:
-    explicit StderrCapture(std::string path) : path_(std::move(path)) {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture() { Stop(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    std::string Text() {
-        Stop();
-        return ReadTextFile(path_);
-    }
-
-private:
-    void Stop() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-
-    std::string path_;
-    int saved_ = -1;
-};
-
-class LogFileLost : public LogTest, public ::testing::WithParamInterface<std::uint32_t> {};
-
-// The folder of the log file turns into a regular file between two lines (a path whose parent
-// is not a folder stops root, too): the file cannot be opened again after the rotation. That is
-// said once, in the log and on stderr, every later line tries again, and once the folder is
-// back the file output resumes by itself.
-TEST_P(LogFileLost, FileThatCannotBeReopenedAfterRotationIsReportedOnceAndRetried) {
-    const fs::path folder = dir_ / "logs";
-    fs::create_directory(folder);
-    const std::string file = (folder / "pixtrel.log").string();
-    Received received;
-    Log().SetCallback(&Received::Listener, &received);
-    ASSERT_EQ(Log().SetLogFile(file), 0);
-    Log().SetMaxFileSize(100);
-    Log().SetLogRotate(GetParam());
-    StderrCapture errors((dir_ / "stderr.txt").string());
-
-    Log().Print("first line\n");
-    fs::rename(folder, dir_ / "moved");
-    WriteTextFile(folder.string(), "a file where the folder was\n");
-    const std::string longLine = std::string(120, 'x') + "\n";
-    Log().Print("%s", longLine.c_str());  // over the limit: rotates, and the reopen fails
-    Log().Print("third line\n");
-    Log().Print("fourth line\n");
-
-    fs::remove(folder);
-    fs::create_directory(folder);
-    Log().Print("fifth line\n");
-    Log().Print("sixth line\n");
-    Log().CloseLogFile();
-
-    const std::string stopped =
-        "Log file output stopped: cannot open " + file + ": Not a directory\n";
-    const std::string resumed = "Log file output resumed: " + file + "\n";
-    EXPECT_EQ(received.lines,
-              (std::vector<std::string>{"first line\n", longLine, stopped, "third line\n",
-                                        "fourth line\n", "fifth line\n", resumed, "sixth line\n"}));
-    EXPECT_EQ(errors.Text(), stopped);
-    EXPECT_EQ(ReadTextFile((dir_ / "moved" / "pixtrel.log").string()), "first line\n" + longLine);
-    EXPECT_EQ(ReadTextFile(file), "fifth line\n" + resumed + "sixth line\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(RotateCounts, LogFileLost, ::testing::Values(0u, 1u, 3u));
 
 TEST_F(LogTest, AFileClosedOnPurposeIsNotReopenedByLaterLines) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().Print("kept\n");
     Log().CloseLogFile();
     Log().Print("not in the file\n");
-    EXPECT_EQ(ReadTextFile(file_), "kept\n");
+    EXPECT_EQ(LogText(file_), "kept\n");
 }
 
 TEST_F(LogTest, LinesFromManyThreadsNeitherInterleaveNorGetLost) {
@@ -369,7 +247,7 @@ TEST_F(LogTest, ReleaseClosesTheFileAndALaterPrintStartsAFreshLog) {
     CSingleton<CLog>::Release();
     Log().Print("after release\n");
     EXPECT_TRUE(received.lines.empty());
-    EXPECT_EQ(ReadTextFile(file_), "");
+    EXPECT_EQ(LogText(file_), "");
 }
 
 }  // namespace

@@ -1,19 +1,29 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+// A fresh folder in the system's temporary folder ($TMPDIR or /tmp; %TEMP% on Windows),
+// removed with everything in it at the end.
 class TempDir {
 public:
     TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/pixtrel-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        // A name nobody has taken: creating the folder fails when it already exists.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "pixtrel-test-";
+            for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            if (std::filesystem::create_directory(base / name)) {
+                path_ = (base / name).string();
+                return;
+            }
+        }
+        throw std::runtime_error("cannot create a temporary folder in " + base.string());
     }
     ~TempDir() {
         std::error_code ignored;

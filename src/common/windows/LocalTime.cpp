@@ -1,0 +1,5 @@
+#include "common/LocalTime.h"
+
+bool LocalTimeOf(std::time_t time, std::tm& local) {
+    return localtime_s(&local, &time) == 0;
+}

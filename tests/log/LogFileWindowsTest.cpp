@@ -1,0 +1,43 @@
+// On Windows the log is a text-mode file: each line feed is stored as CR LF, which is what the
+// size limit has always counted.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "log/Log.h"
+#include "support/TempDir.h"
+#include "support/TextFiles.h"
+
+namespace {
+
+TEST(WindowsLogFile, LinesEndInCrLfAndTheLimitCountsTheBytesOnTheDisk) {
+    TempDir dir;
+    const std::string file = dir / "pixtrel.log";
+    CLog& log = CLog::Instance();
+    ASSERT_EQ(log.SetLogFile(file), 0);
+    log.SetFlush(true);
+    log.SetMaxFileSize(10);
+    log.SetLogRotate(2);
+
+    log.Print("abcd\n");
+    log.Print("ab\n");
+    EXPECT_EQ(ReadTextFile(file), "abcd\r\nab\r\n");
+    EXPECT_EQ(std::filesystem::file_size(file), 10u);
+    EXPECT_FALSE(PathExists(file + ".1"));
+
+    // Over the limit rotates; from the third rotation on, each replaces the oldest copy.
+    log.Print("x\n");
+    EXPECT_EQ(ReadTextFile(file + ".1"), "abcd\r\nab\r\nx\r\n");
+    log.Print("0123456789\n");
+    log.Print("9876543210\n");
+    EXPECT_EQ(ReadTextFile(file + ".1"), "9876543210\r\n");
+    EXPECT_EQ(ReadTextFile(file + ".2"), "0123456789\r\n");
+    EXPECT_FALSE(PathExists(file + ".3"));
+    log.Print("last\n");
+    CSingleton<CLog>::Release();
+    EXPECT_EQ(ReadTextFile(file), "last\r\n");
+}
+
+}  // namespace
