@@ -69,8 +69,9 @@ std::vector<std::string> OpenLines(const std::string& path, const std::string& d
                 t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs));
     if (leds > 0) {
         const double frameMs = t.ledUs * static_cast<double>(leds) / 1000;
-        lines.back() += Printed("; %zu LEDs take %.2f ms, at most %.0f frames a second", leds,
-                                frameMs, std::floor(1000 / frameMs));
+        lines.back() += "; " + std::to_string(leds) +
+                        Printed(" LEDs take %.2f ms, at most %.0f frames a second", frameMs,
+                                std::floor(1000 / frameMs));
     }
     if (!t.zeroHighOk || !t.oneHighOk || !t.periodOk) {
         lines.push_back(
