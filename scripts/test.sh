@@ -70,6 +70,10 @@ done
 echo "== the Debian package"
 bash scripts/check-package.sh "$(bash scripts/package.sh build)"
 
+# The widget-free core cross-built for Windows with mingw-w64 and its suites run under Wine.
+echo "== the widget-free core for Windows, under Wine"
+PIXTREL_JOBS="$jobs" bash scripts/windows/test-core.sh
+
 # The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
 # test executable as one process: a process per case costs more than the cases themselves.
 echo "== ThreadSanitizer: the code that hands data between threads"
