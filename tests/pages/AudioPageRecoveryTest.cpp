@@ -47,15 +47,7 @@ bool IsLit(const Ws2812Frame& frame) {
     return false;
 }
 
-using Pages = testing::Types<VuMeterPage, SpectrumPage>;
-class PageNames {
-public:
-    template <typename T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, VuMeterPage> ? "VuMeter" : "Spectrum";
-    }
-};
-TYPED_TEST_SUITE(AudioPageRecoveryTest, Pages, PageNames);
+TYPED_TEST_SUITE(AudioPageRecoveryTest, AudioPages, AudioPageNames);
 
 // No server at Start: the status bar says so at once and keeps saying it over the ticks' writes,
 // the page stays started, and capture begins by itself once a server runs.

@@ -66,15 +66,7 @@ protected:
     MadeRun run_;
 };
 
-using Pages = testing::Types<VuMeterPage, SpectrumPage>;
-class PageNames {
-public:
-    template <typename T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, VuMeterPage> ? "VuMeter" : "Spectrum";
-    }
-};
-TYPED_TEST_SUITE(AudioPageTickTest, Pages, PageNames);
+TYPED_TEST_SUITE(AudioPageTickTest, AudioPages, AudioPageNames);
 
 TYPED_TEST(AudioPageTickTest, APacketTicksThePageOnceTheTickIsDue) {
     auto* page = this->StartedPage();

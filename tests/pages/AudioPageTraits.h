@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
 #include "pages/AudioVisualisation.h"
 #include "pages/SpectrumAnalyzer.h"
 #include "settings/Settings.h"
@@ -30,5 +35,15 @@ struct SpectrumPage {
     static PreviewLayout Layout(std::uint32_t leds) {
         return {PreviewLayout::Kind::kSpectrum, leds, Conf().ledsPerBand,
                 Conf().alternateDirection};
+    }
+};
+
+// Both pages, for typed tests, named in the test names.
+using AudioPages = testing::Types<VuMeterPage, SpectrumPage>;
+class AudioPageNames {
+public:
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, VuMeterPage> ? "VuMeter" : "Spectrum";
     }
 };

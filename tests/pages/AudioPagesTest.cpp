@@ -31,15 +31,7 @@ protected:
     }
 };
 
-using Pages = testing::Types<VuMeterPage, SpectrumPage>;
-class PageNames {
-public:
-    template <typename T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, VuMeterPage> ? "VuMeter" : "Spectrum";
-    }
-};
-TYPED_TEST_SUITE(AudioPageTest, Pages, PageNames);
+TYPED_TEST_SUITE(AudioPageTest, AudioPages, AudioPageNames);
 
 TYPED_TEST(AudioPageTest, DocksWithItsControlsStopped) {
     TypeParam::Conf().updateIntervalMs = 40;
