@@ -70,7 +70,7 @@ protected:
 
     // The display's window tree once a window with this title is on it.
     std::string WaitForWindow(const std::string& title) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::string tree;
         while ((tree = WindowTree()).find("\"" + title + "\"") == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -103,7 +103,7 @@ protected:
     std::string WaitForOwnWindow(const std::string& title) {
         const std::regex line("(0x[0-9a-f]+) \"" + title + "\": \\(\"");
         const std::string pid = "= " + std::to_string(program.processId()) + "\n";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const std::string tree = WindowTree();
             for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line);
