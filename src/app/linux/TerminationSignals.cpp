@@ -24,6 +24,14 @@ void OnTerminationSignal(int signalNumber) {
     errno = savedErrno;
 }
 
+void ReadPipe(TerminationSignalWatcher& watcher) {
+    unsigned char bytes[16];
+    ssize_t got;
+    while ((got = read(pipeFds[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) emit watcher.terminationRequested(bytes[i]);
+    }
+}
+
 void ClosePipe() {
     for (int& fd : pipeFds) {
         if (fd >= 0) close(fd);
@@ -39,8 +47,9 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject* parent) : QObject(pa
         pipeFds[0] = pipeFds[1] = -1;
         return;
     }
-    notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { ReadPipe(); });
+    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { ReadPipe(*this); });
+    hook = notifier;
 
     struct sigaction action {};
     action.sa_handler = &OnTerminationSignal;
@@ -59,7 +68,7 @@ TerminationSignalWatcher::~TerminationSignalWatcher() {
             sigaction(kTerminationSignals[i], &previousActions[i], nullptr);
         }
     }
-    delete notifier;
+    delete hook;
     ClosePipe();
 }
 
@@ -69,12 +78,4 @@ void TerminationSignalWatcher::IgnoreFromNowOn() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (const int signalNumber : kTerminationSignals) sigaction(signalNumber, &ignore, nullptr);
-}
-
-void TerminationSignalWatcher::ReadPipe() {
-    unsigned char bytes[16];
-    ssize_t got;
-    while ((got = read(pipeFds[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) emit terminationRequested(bytes[i]);
-    }
 }

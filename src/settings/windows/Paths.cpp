@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
+#include "common/windows/ModulePath.h"
 #include "common/windows/Win32Errno.h"
 
 // A portable program: its settings and log files lie beside the executable, named after it, so
@@ -16,20 +16,9 @@ namespace {
 
 constexpr char kProgramName[] = "pixtrel";
 
-std::string ExecutablePath() {
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);  // cut short: the path is longer
-    }
-}
-
 // The executable's path with its extension replaced.
 std::string BesideExecutable(const std::string& baseName, const char* extension) {
-    const std::string path = ExecutablePath();
+    const std::string path = ExecutableModulePath();
     const auto separator = path.find_last_of("\\/");
     const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
     return folder + "\\" + baseName + extension;
@@ -38,7 +27,7 @@ std::string BesideExecutable(const std::string& baseName, const char* extension)
 }  // namespace
 
 std::string ExecutableBaseName() {
-    const std::string path = ExecutablePath();
+    const std::string path = ExecutableModulePath();
     std::string name = path.substr(path.find_last_of("\\/") + 1);
     const auto dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) {
