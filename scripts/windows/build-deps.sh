@@ -11,14 +11,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
+source "$here/common.sh"
 
-if [[ -z "${PIXTREL_WINDOWS_CACHE:-}" ]]; then
-    if mkdir -p /var/cache/pixtrel-windows 2>/dev/null && [[ -w /var/cache/pixtrel-windows ]]; then
-        PIXTREL_WINDOWS_CACHE=/var/cache/pixtrel-windows
-    else
-        PIXTREL_WINDOWS_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/pixtrel-windows"
-    fi
-fi
+PIXTREL_WINDOWS_CACHE=$(windows_cache_folder)
 prefix=$PIXTREL_WINDOWS_CACHE/prefix
 stamp=$PIXTREL_WINDOWS_CACHE/recipe.sha256
 
@@ -43,7 +38,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
         "${missing[@]}" >/dev/null
 fi
 
-recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -d' ' -f1)
+recipe=$(recipe_hash "${BASH_SOURCE[0]}" "$here/common.sh" "$toolchain")
 if [[ -f $stamp && $(cat "$stamp") == "$recipe" && -d $prefix ]]; then
     exit 0
 fi
@@ -64,21 +59,8 @@ cross_build() {
     cmake --install "$work/build-$name" >>"$work/$name.log"
 }
 
-# jsoncpp's source package, from the same mirrors apt installs binaries from. The source
-# entries and their index live in the work folder, so the system's apt setup stays untouched.
-apt_dirs=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$work/apt-sources"
-    -o Dir::State::Lists="$work/apt-lists" -o Dir::Cache="$work/apt-cache")
-mkdir -p "$work/apt-sources" "$work/apt-lists/partial" "$work/apt-cache/archives/partial"
-signed_by=
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-[[ -f $keyring ]] && signed_by="[signed-by=$keyring] "
-apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(CODENAME) $(COMPONENT)' |
-    awk '$1 == "deb" { print $2, $3, $4 }' | sort -u |
-    while read -r uri codename component; do
-        echo "deb-src ${signed_by}$uri $codename $component"
-    done >"$work/apt-sources/debian-sources.list"
-apt-get "${apt_dirs[@]}" update -qq >"$work/apt-source.log" 2>&1
-(cd "$work" && apt-get "${apt_dirs[@]}" source -qq libjsoncpp >>apt-source.log 2>&1)
+# jsoncpp from its Debian source package.
+debian_source "$work" libjsoncpp
 jsoncpp_source=$(find "$work" -maxdepth 1 -type d -name 'libjsoncpp-*' | head -n1)
 cross_build jsoncpp "$jsoncpp_source" -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
     -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
