@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include "common/Ws2812Color.h"
+#include "settings/DefaultPort.h"
 #include "settings/FileStatus.h"
 
 // A font description: the log window's console font.
@@ -96,7 +97,8 @@ struct Settings {
     };
 
     struct SerialPort {
-        std::string name = "ttyUSB0";  // a device under /dev, or an absolute path
+        // Linux: a device under /dev, or an absolute path; Windows: a COM port name.
+        std::string name = kDefaultSerialPortName;
         int baud = 2000000;
         std::string parity = "N";
         int data_bit = 7;

@@ -41,7 +41,7 @@ TEST(SettingsDefaultsTest, EveryRecordStartsWithItsDefaults) {
     EXPECT_FALSE(s.logging.showWindowAtStartup);
     EXPECT_EQ(FontConf().name, "Tahoma");
 
-    EXPECT_EQ(s.serialPort.name, "ttyUSB0");
+    EXPECT_EQ(s.serialPort.name, kDefaultSerialPortName);
     EXPECT_EQ(s.serialPort.baud, 2000000);
     EXPECT_EQ(s.serialPort.parity, "N");
     EXPECT_EQ(s.serialPort.data_bit, 7);
@@ -454,7 +454,7 @@ TEST(SettingsHostileDocumentTest, HugeAndNegativeNumbersAreIgnored) {
         EXPECT_EQ(s.ws2812.ledCount, 8u) << number;
         EXPECT_EQ(s.logging.windowWidth, 630u) << number;
         EXPECT_EQ(s.serialPort.baud, 2000000) << number;
-        EXPECT_EQ(s.serialPort.name, "ttyUSB0") << number;
+        EXPECT_EQ(s.serialPort.name, kDefaultSerialPortName) << number;
         // Clamped when it fits a float, the default when it does not.
         const double value = std::stod(number);
         const float gain = value > std::numeric_limits<float>::max()    ? 1.5f
@@ -470,6 +470,7 @@ TEST(SettingsWriteTest, DefaultDocumentHasTheStyledLayout) {
     Settings s;
     s.ws2812.ledCount = 2;
     s.ws2812.manualControl = {{255, 0, 16}, {}};
+    s.serialPort.name = "ttyUSB0";  // the same text on every platform
     const std::string expected = R"({
    "audioVisualisation" : {
       "audioDeviceId" : "",
