@@ -101,4 +101,42 @@ TEST(OutputEngineWineTest, UnpluggedAdapterIsReportedAndThePortCloses) {
     EXPECT_EQ(DecodeWs2812Line(host.Read(kLink, 8 * kWs2812BytesPerLed)).leds, Frame(8, 3));
 }
 
+// An adapter that takes nothing while the pages carry on: the write handed over never ends, the
+// engine gives up after its stall limit, says why and closes the port, and neither the close
+// (which cancels the write in flight) nor the black frame at exit holds the caller for long.
+TEST(OutputEngineWineTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBounded) {
+    PtyHostClient host;
+    host.Plug(kLink);  // nobody reads it
+    LogCapture log;
+    OutputEngine engine;
+    ASSERT_NO_FATAL_FAILURE(OpenOn(engine));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (std::uint8_t i = 1; engine.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
+        engine.Submit(Frame(1500, i));
+        std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+    }
+    ASSERT_FALSE(engine.IsOpen());
+    EXPECT_EQ(engine.State().stalls, 1u);
+    bool reasonLogged = false;
+    for (const std::string& line : log.Lines()) {
+        reasonLogged |= line.rfind("WS2812: adapter not accepting data for ", 0) == 0;
+    }
+    EXPECT_TRUE(reasonLogged);
+
+    // Once more with the limit far away: the black frame cannot leave and gives up in time.
+    OutputEngine::Pacing patient;
+    patient.minStall = 60s;
+    engine.SetPacing(patient);
+    host.Cook(kLink);  // a pseudo-terminal refuses the same settings twice (see ComPortWineTest)
+    ASSERT_NO_FATAL_FAILURE(OpenOn(engine));
+    for (std::uint8_t i = 1; i <= 10; ++i) {
+        engine.Submit(Frame(1500, i));
+        std::this_thread::sleep_for(15ms);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(engine.TurnOffAndClose(1500, kPath, kBaud, 300ms), LedResult::kOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "bounded, with a wide margin";
+    EXPECT_FALSE(engine.IsOpen());
+}
+
 }  // namespace
