@@ -4,13 +4,11 @@
 #include <string>
 
 #include "ledout/LedResult.h"
+#include "ledout/PortHandle.h"
 
-// The platform's serial device calls. The handle is a file descriptor; kInvalidHandle while
-// the port is closed. The program holds its one port in a SerialPort, which calls these.
+// The platform's serial device calls. The handle (PortHandle.h) is kInvalidHandle while the
+// port is closed. The program holds its one port in a SerialPort, which calls these.
 namespace ComPort {
-
-using Handle = int;
-inline constexpr Handle kInvalidHandle = -1;
 
 // What an open found out beyond its result: why it failed, and the rate the device runs at.
 struct OpenReport {
@@ -28,10 +26,13 @@ struct OpenReport {
 LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* report = nullptr);
 void Close(Handle& port);
 
-// Why opening a device failed, from the errno of open(), in words a user can act on.
+// Why opening a device failed, from the system's error number (errno of open() on Linux,
+// GetLastError() of CreateFileA on Windows), in words a user can act on.
 std::string OpenErrorText(int error);
 
-// A name that begins with "/" is a path as it stands; any other name is a device in /dev.
+// Linux: a name that begins with "/" is a path as it stands; any other name is a device in /dev.
+// Windows: a name goes into the device namespace ("COM10" becomes "\\.\COM10") unless it is
+// there already.
 std::string DevicePath(const std::string& name);
 
 }  // namespace ComPort

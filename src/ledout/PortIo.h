@@ -12,13 +12,15 @@ namespace ComPort {
 
 struct WriteSomeResult {
     std::size_t written = 0;  // bytes the driver took
-    bool failed = false;      // the device is gone or refused the write (EIO, hang-up)
+    bool failed = false;      // the device is gone or refused the write (EIO, hang-up; on
+                              // Windows any failed or cut write)
 };
 
 // Hands the driver as many bytes as it takes now, without waiting for room.
 WriteSomeResult WriteSome(Handle port, const void* bytes, std::size_t count);
 
-// The bytes the driver still holds for the line (TIOCOUTQ); nothing when it cannot tell.
+// The bytes the driver still holds for the line (TIOCOUTQ, or ClearCommError's cbOutQue);
+// nothing when it cannot tell.
 std::optional<std::size_t> QueuedOutput(Handle port);
 
 // Throws away what the driver holds in both directions, so that a close never waits for the

@@ -9,7 +9,7 @@ namespace ComPort {
 enum class PortListResult : int {
     kOk = 0,            // the list was read (it may be empty)
     kOutOfMemory = -1,  // the list is empty
-    kCannotRead = 2,    // the tty class folder cannot be read; the list is empty
+    kCannotRead = 2,    // the system's table of ports cannot be read; the list is empty
 };
 
 // One serial port found on the machine.
@@ -20,8 +20,11 @@ struct S_COM_PORT {
         hardwareId;  // vendor:product and serial number when known, e.g. "0403:6001 A50285BI"
 };
 
-// Refills comPorts with the serial ports that have a real device behind them, sorted by name
-// (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10). Logs nothing.
+// Refills comPorts with the serial ports that have a real device behind them. Linux: sorted by
+// name (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10); the tty class
+// folder that cannot be read is kCannotRead. Windows: the string values of the registry's
+// SERIALCOMM key in the registry's order; a key that does not exist (a machine that never had
+// a serial port) or cannot be read is kCannotRead. Logs nothing.
 PortListResult EnumeratePorts();
 
 // The kernel driver behind the serial port at `path` (a device node or a link to one), for

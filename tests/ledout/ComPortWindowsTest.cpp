@@ -1,5 +1,7 @@
-// The serial port on Windows until it is driven there: every open fails and says why, and the
-// output engine's waiter works without a port.
+// The Windows serial port's parts that need no device: names, refused rates, error texts, and
+// the output engine's waiter without a port. The port on a device: tests/ledout/windows.
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "ledout/ComPort.h"
 #include "ledout/PortIo.h"
-#include "ledout/PortList.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -21,31 +22,41 @@ TEST(WindowsComPort, NamesLieInTheDeviceNamespace) {
     EXPECT_EQ(ComPort::DevicePath("\\\\.\\COM4"), "\\\\.\\COM4");
 }
 
-TEST(WindowsComPort, OpenFailsAndSaysWhy) {
-    const struct {
-        int baud;
-        std::string failure;
-    } cases[] = {
-        {2000000, "serial ports are not supported on Windows yet"},
-        {0, "baud rate 0 is not valid, it must be above 0"},
-    };
-    for (const auto& c : cases) {
+// A rate of 0 or less is refused before any device is looked at.
+TEST(WindowsComPort, BaudRateOfZeroOrLessIsRefusedWithTheReason) {
+    for (const int baud : {0, -2000000}) {
         LogCapture log;
         ComPort::Handle port = ComPort::kInvalidHandle;
         ComPort::OpenReport report;
-        EXPECT_EQ(ComPort::Open(port, "\\\\.\\COM5", c.baud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(ComPort::Open(port, "\\\\.\\COM5", baud, &report), LedResult::kOpenFailed);
         EXPECT_EQ(port, ComPort::kInvalidHandle);
-        EXPECT_EQ(report.failure, c.failure);
+        const std::string why =
+            "baud rate " + std::to_string(baud) + " is not valid, it must be above 0";
+        EXPECT_EQ(report.failure, why);
         EXPECT_EQ(log.Lines(), (std::vector<std::string>{"COM port open failed\n",
-                                                         "\\\\.\\COM5: " + c.failure + "\n"}));
+                                                         "\\\\.\\COM5: " + why + "\n"}));
     }
 }
 
-// An empty list that admits it was not read, rather than a machine without ports.
-TEST(WindowsComPort, PortListIsNotReadYet) {
-    comPorts.push_back({"COM1", "", ""});
-    EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kCannotRead);
-    EXPECT_TRUE(comPorts.empty());
+// The words for the errors an open of a COM port gives in practice; anything else is the
+// system's own text, without the full stop and line end Windows puts after it.
+TEST(WindowsComPort, OpenErrorTextSaysWhyInPlainWords) {
+    const std::string busy = "busy: another program has it open";
+    const std::string missing = "missing: no such device (is the adapter plugged in?)";
+    const struct {
+        DWORD error;
+        std::string text;
+    } cases[] = {
+        {ERROR_ACCESS_DENIED, busy},     {ERROR_SHARING_VIOLATION, busy},
+        {ERROR_FILE_NOT_FOUND, missing}, {ERROR_PATH_NOT_FOUND, missing},
+        {ERROR_DEV_NOT_EXIST, missing},  {ERROR_DEVICE_REMOVED, missing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ComPort::OpenErrorText(static_cast<int>(c.error)), c.text) << c.error;
+    }
+    const std::string other = ComPort::OpenErrorText(ERROR_GEN_FAILURE);
+    EXPECT_FALSE(other.empty());
+    EXPECT_EQ(other.find_first_of(".\r\n"), std::string::npos) << other;
 }
 
 TEST(WindowsPortWaiter, EndsAtAPastDeadlineOrAWakeUp) {
