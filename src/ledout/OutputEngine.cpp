@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ThreadName.h"
 #include "ledout/AdapterCheck.h"
 #include "ledout/PortList.h"
 #include "ledout/Ws2812.h"
@@ -154,6 +155,7 @@ OutputEngine::Clock::duration OutputEngine::StallLimit() const {
 }
 
 void OutputEngine::Run() {
+    NameThisThread(kThreadName);
     for (;;) {
         std::deque<Request> requests;
         {
