@@ -320,8 +320,14 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
     }
     if (draining_) {
         if (now < wire_.QueueCheckAt()) return wire_.QueueCheckAt();
-        const std::size_t queued = ComPort::QueuedOutput(port_.NativeHandle()).value_or(0);
-        if (wire_.QueueReported(queued, now)) {
+        std::size_t queued = 0;
+        const bool empty = wire_.CheckQueue(
+            [&] {
+                queued = ComPort::QueuedOutput(port_.NativeHandle()).value_or(0);
+                return queued;
+            },
+            [&] { return now = Clock::now(); });
+        if (empty) {
             draining_ = false;
             nextFrameAt_ = wire_.NextFrameAt();
             FrameDone(now);
