@@ -70,6 +70,7 @@ Figures Rebuild(const std::vector<Call>& calls, std::size_t frameBytes, int baud
     bool anyBytes = false;
     std::size_t inFrame = 0;
     std::vector<Micros> gaps;
+    std::vector<Micros> writeTimes;
 
     for (const Call& call : calls) {
         const Micros entry = call.entry;
@@ -79,7 +80,7 @@ Figures Rebuild(const std::vector<Call>& calls, std::size_t frameBytes, int baud
             checkedSinceWrite = true;
             continue;
         }
-        f.longestWrite = std::max(f.longestWrite, call.duration);
+        writeTimes.push_back(call.duration);
         if (call.result <= 0) continue;
         const auto bytes = static_cast<std::size_t>(call.result);
         ++f.writes;
@@ -125,6 +126,11 @@ Figures Rebuild(const std::vector<Call>& calls, std::size_t frameBytes, int baud
         std::sort(gaps.begin(), gaps.end());
         f.medianFromEntries = gaps[gaps.size() / 2];
         f.largestFromEntries = gaps.back();
+    }
+    if (!writeTimes.empty()) {
+        std::sort(writeTimes.begin(), writeTimes.end());
+        f.medianWrite = writeTimes[writeTimes.size() / 2];
+        f.longestWrite = writeTimes.back();
     }
     return f;
 }

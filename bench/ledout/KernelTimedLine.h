@@ -56,6 +56,7 @@ struct Figures {
     Micros largestFromEntries = 0;
     std::size_t idlesInFrames = 0;  // the line ran dry between two pieces of one frame
     Micros longestIdleInFrame = 0;  // worst case: the earlier end, the later arrival
+    Micros medianWrite = 0;         // how long a write call took, entry to return
     Micros longestWrite = 0;
     std::string error;  // writes that do not fit whole frames
 };

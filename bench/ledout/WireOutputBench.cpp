@@ -219,9 +219,9 @@ int PrintKernelTimed(const char* casesPath, const char* tracePath) {
         "frame from its entry; FIFO = the frame's end no earlier than the last queue check's "
         "return + %zu bytes' wire time\n",
         fifo);
-    std::printf("%5s %6s %7s %7s %15s %15s %15s %10s %10s %14s %11s\n", "LEDs", "every", "frames",
+    std::printf("%5s %6s %7s %7s %15s %15s %15s %10s %10s %14s %17s\n", "LEDs", "every", "frames",
                 "writes", "gap<280 entry", "worst", "FIFO", "median", "largest", "idle in frame",
-                "write took");
+                "write took med/max");
     std::string line;
     int failures = 0;
     while (std::getline(cases, line)) {
@@ -244,12 +244,12 @@ int PrintKernelTimed(const char* casesPath, const char* tracePath) {
         }
         std::printf(
             "%5zu %4lldms %7zu %7zu %4.1f%% min%4.0fus %4.1f%% min%4.0fus %4.1f%% min%4.0fus "
-            "%8.0fus %8.0fus %4zu max%4.0fus %8.0fus%s%s\n",
+            "%8.0fus %8.0fus %4zu max%4.0fus %6.0fus/%6.0fus%s%s\n",
             leds, interval, f.frames, f.writes, Percent(f.shortFromEntries, f.boundaries),
             f.smallestFromEntries, Percent(f.shortWorstCase, f.boundaries), f.smallestWorstCase,
             Percent(f.shortAfterFifo, f.boundaries), f.smallestAfterFifo, f.medianFromEntries,
-            f.largestFromEntries, f.idlesInFrames, f.longestIdleInFrame, f.longestWrite,
-            f.error.empty() ? "" : "  ", f.error.c_str());
+            f.largestFromEntries, f.idlesInFrames, f.longestIdleInFrame, f.medianWrite,
+            f.longestWrite, f.error.empty() ? "" : "  ", f.error.c_str());
     }
     return failures > 0 ? 1 : 0;
 }

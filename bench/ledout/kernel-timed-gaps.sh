@@ -29,4 +29,9 @@ perf trace -o "$work/trace" -e write,ioctl -- "$bench" --trace-cases "$latch_gap
 echo "As the wire-speed port's reader saw it (the run under perf trace):"
 grep -v '^trace-case ' "$work/cases"
 echo
+# A lost event is a write missing from the line: its frame would look idle or cut.
+if grep -q 'LOST' "$work/trace"; then
+    echo "perf trace lost events; the figures below are not complete:" >&2
+    grep 'LOST' "$work/trace" >&2
+fi
 "$bench" --line-from-trace "$work/cases" "$work/trace"
