@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ThreadName.h"
 #include "ledout/AdapterCheck.h"
 #include "ledout/PortList.h"
 #include "ledout/Ws2812.h"
@@ -154,6 +155,7 @@ OutputEngine::Clock::duration OutputEngine::StallLimit() const {
 }
 
 void OutputEngine::Run() {
+    NameThisThread(kThreadName);
     for (;;) {
         std::deque<Request> requests;
         {
@@ -318,8 +320,14 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
     }
     if (draining_) {
         if (now < wire_.QueueCheckAt()) return wire_.QueueCheckAt();
-        const std::size_t queued = ComPort::QueuedOutput(port_.NativeHandle()).value_or(0);
-        if (wire_.QueueReported(queued, now)) {
+        std::size_t queued = 0;
+        const bool empty = wire_.CheckQueue(
+            [&] {
+                queued = ComPort::QueuedOutput(port_.NativeHandle()).value_or(0);
+                return queued;
+            },
+            [&] { return now = Clock::now(); });
+        if (empty) {
             draining_ = false;
             nextFrameAt_ = wire_.NextFrameAt();
             FrameDone(now);

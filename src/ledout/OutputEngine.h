@@ -51,6 +51,9 @@ class OutputEngine {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // The engine's thread as top, gdb and perf list it; the only thread that writes to the port.
+    static constexpr const char* kThreadName = "led-output";
+
     struct Pacing {
         std::chrono::microseconds latchGap = WirePacing::kDefaultLatchGap;
         std::size_t adapterFifoBytes = WirePacing::kDefaultAdapterFifo;

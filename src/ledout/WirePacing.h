@@ -37,6 +37,15 @@ public:
     // which then starts from what is left. True when the driver is empty: the frame has left
     // the wire by NextFrameAt() less the gap.
     bool QueueReported(std::size_t queued, Clock::time_point now);
+    // Asks the driver how much it still holds (`readQueue`) and reports the answer at the time
+    // `clock` gives once the call has returned: the queue is known to be empty only from then
+    // on, and a FIFO filled until then leaves only after it. A time taken before the call would
+    // make the next frame early by however long the thread was held up around it.
+    template <typename ReadQueue, typename ReadClock>
+    bool CheckQueue(ReadQueue readQueue, ReadClock clock) {
+        const std::size_t queued = readQueue();
+        return QueueReported(queued, clock());
+    }
     // The earliest start of the next frame, valid once QueueReported returned true.
     Clock::time_point NextFrameAt() const { return next_; }
 

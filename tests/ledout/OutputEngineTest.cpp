@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ledout/Ws2812.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
+#include "support/TextFiles.h"
 #include "support/WireSpeedPort.h"
 #include "support/Ws2812LineDecoder.h"
 
@@ -52,6 +54,31 @@ TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, Ws2812Frame(3));
     EXPECT_FALSE(engine.IsOpen());
+}
+
+// The names of this process's threads, as top and perf show them.
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        names.push_back(ReadTextFile((task.path() / "comm").string()));
+        if (!names.back().empty() && names.back().back() == '\n') names.back().pop_back();
+    }
+    return names;
+}
+
+// Tools that time the port's writes pick the engine's thread by its name: one per engine, gone
+// with it.
+TEST(OutputEngineTest, ItsThreadCarriesTheEnginesNameWhileItRuns) {
+    const auto named = [] {
+        const std::vector<std::string> names = ThreadNames();
+        return std::count(names.begin(), names.end(), OutputEngine::kThreadName);
+    };
+    ASSERT_EQ(named(), 0);
+    {
+        OutputEngine engine;
+        EXPECT_TRUE(Eventually([&] { return named() == 1; }));
+    }
+    EXPECT_EQ(named(), 0);
 }
 
 struct RefusedFrame {

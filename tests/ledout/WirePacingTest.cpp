@@ -42,6 +42,47 @@ TEST(WirePacingTest, AQueueLeftOverOrALateLookMovesTheNextFrameOn) {
     EXPECT_EQ(wire.NextFrameAt(), late + 1152us + 300us);
 }
 
+struct HeldUpCheck {
+    const char* name;
+    std::size_t queued;
+    bool empty;
+    Clock::duration nextFrameAfterCheck;  // when empty
+    Clock::duration wireEndAfterCheck;    // when bytes are left
+};
+
+// The thread that asks the driver may be held up on its way there and back (on a loaded machine
+// for 0.8 ms): what the driver says holds from the moment its answer came, not from the look
+// at the clock before the call, or the next frame starts while the FIFO filled meanwhile is
+// still on the wire.
+TEST(WirePacingTest, AQueueCheckCountsFromWhenTheAnswerCame) {
+    constexpr auto kHeldUp = 800us;
+    const HeldUpCheck cases[] = {
+        {"empty", 0, true, kHeldUp + 1152us + 300us, {}},
+        {"1000 bytes left", 1000, false, {}, kHeldUp + 4500us + 1152us},
+    };
+    for (const HeldUpCheck& c : cases) {
+        SCOPED_TRACE(c.name);
+        WirePacing wire(kBaud, 300us, 256);
+        Clock::time_point now{};
+        wire.FrameStarted();
+        wire.Sent(8192, now);
+        const Clock::time_point check = wire.QueueCheckAt();
+        now = check;
+        const bool empty = wire.CheckQueue(
+            [&] {
+                now += kHeldUp;
+                return c.queued;
+            },
+            [&] { return now; });
+        EXPECT_EQ(empty, c.empty);
+        if (c.empty) {
+            EXPECT_EQ(wire.NextFrameAt(), check + c.nextFrameAfterCheck);
+        } else {
+            EXPECT_EQ(wire.WireEnd(), check + c.wireEndAfterCheck);
+        }
+    }
+}
+
 TEST(WirePacingTest, TheFifoAllowanceIsNeverMoreThanTheFrameAndBytesFollowEachOther) {
     WirePacing wire(kBaud, 50us, 256);
     const Clock::time_point t0{};
