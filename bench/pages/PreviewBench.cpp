@@ -10,13 +10,13 @@
 #include <random>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 
 #include "pages/PreviewCanvas.h"
 #include "pages/PreviewImage.h"
+#include "support/ReferencePreview.h"
 #include "visualisation/PreviewGeometry.h"
 
 namespace {
@@ -43,22 +43,6 @@ QImage BackingStore(QSize size) {
     return QImage(size, QImage::Format_RGB32);
 }
 
-// The earlier drawing, kept here as the yardstick.
-QImage DrawAsBefore(const Ws2812Frame& frame, const PreviewLayout& layout, QSize size) {
-    const PreviewPicture picture = LayOutPreview(frame, layout, size.width(), size.height());
-    QImage bitmap(picture.width, picture.height, QImage::Format_RGB888);
-    bitmap.fill(Qt::black);
-    QPainter painter(&bitmap);
-    for (const PreviewRect& rect : picture.rects)
-        painter.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                         QColor(rect.colour.r, rect.colour.g, rect.colour.b));
-    painter.setPen(Qt::white);
-    const int ascent = painter.fontMetrics().ascent();
-    for (const PreviewCaption& caption : picture.captions)
-        painter.drawText(caption.x, caption.y + ascent, QString::fromStdString(caption.text));
-    return bitmap;
-}
-
 void Before(benchmark::State& state) {
     const QSize size(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     const PreviewLayout layout = LayoutOf(static_cast<int>(state.range(0)));
@@ -67,7 +51,7 @@ void Before(benchmark::State& state) {
     const QColor background = QPalette().color(QPalette::Window);
     unsigned tick = 0;
     for (auto _ : state) {
-        const QImage bitmap = DrawAsBefore(frames[tick++ % 2], layout, size);
+        const QImage bitmap = ReferencePreviewPicture(frames[tick++ % 2], layout, size);
         QPainter painter(&window);
         painter.fillRect(window.rect(), background);
         painter.drawImage(0, 0, bitmap);

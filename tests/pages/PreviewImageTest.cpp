@@ -9,33 +9,15 @@
 #include <sstream>
 #include <string>
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPixmap>
 
 #include "support/QtEvents.h"
+#include "support/ReferencePreview.h"
 #include "visualisation/VuMeter.h"
 
 namespace {
 
 using Kind = PreviewLayout::Kind;
-
-// The preview as it has always been drawn: a new RGB888 bitmap per frame, black, one filled
-// rectangle per cell in list order and the captions in white on top.
-QImage ReferencePicture(const Ws2812Frame& frame, const PreviewLayout& layout, QSize size) {
-    const PreviewPicture picture = LayOutPreview(frame, layout, size.width(), size.height());
-    QImage bitmap(picture.width, picture.height, QImage::Format_RGB888);
-    bitmap.fill(Qt::black);
-    QPainter painter(&bitmap);
-    for (const PreviewRect& rect : picture.rects)
-        painter.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                         QColor(rect.colour.r, rect.colour.g, rect.colour.b));
-    painter.setPen(Qt::white);
-    const int ascent = painter.fontMetrics().ascent();
-    for (const PreviewCaption& caption : picture.captions)
-        painter.drawText(caption.x, caption.y + ascent, QString::fromStdString(caption.text));
-    return bitmap;
-}
 
 // Colours of every kind, a third of the LEDs dark (the spectrum shows those grey).
 Ws2812Frame RandomFrame(std::size_t leds, unsigned seed) {
@@ -205,7 +187,7 @@ TEST_F(PreviewImageTest, LooksAsItAlwaysHas) {
         ShowAndWait(c.first, c.layout);
         ResizeTo(c.size);
         ShowAndWait(c.second, c.layout);
-        const QImage expected = ReferencePicture(c.second, c.layout, c.size);
+        const QImage expected = ReferencePreviewPicture(c.second, c.layout, c.size);
         const QImage shown = Shown();
         EXPECT_TRUE(expected == shown) << FirstDifference(expected, shown);
         EXPECT_TRUE(expected == image.Bitmap().convertToFormat(QImage::Format_RGB888))
@@ -223,7 +205,7 @@ TEST_F(PreviewImageTest, TheNewestOfFramesComingFasterThanTheScreenIsShown) {
     for (unsigned seed = 0; seed < 5; ++seed) image.ShowFrame(RandomFrame(300, seed), layout);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !image.RefreshPending(); }));
     DeliverPosted();
-    const QImage expected = ReferencePicture(RandomFrame(300, 4), layout, size);
+    const QImage expected = ReferencePreviewPicture(RandomFrame(300, 4), layout, size);
     EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
     EXPECT_TRUE(expected == Shown()) << FirstDifference(expected, Shown());
 }
@@ -255,7 +237,7 @@ TEST_F(PreviewImageTest, AnUnchangedFrameCostsNoDrawingAndNoRepaint) {
         ShowAndWait(c.frame, c.layout);
         ASSERT_TRUE(ProcessEventsUntil([&] { return counter.paints > paintsBefore; }));
         EXPECT_GT(counter.requests, requestsBefore);
-        const QImage expected = ReferencePicture(c.frame, c.layout, image.size());
+        const QImage expected = ReferencePreviewPicture(c.frame, c.layout, image.size());
         EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 
         // The same again: no drawing, nothing waiting, no repaint asked for.
@@ -288,7 +270,7 @@ TEST_F(PreviewImageTest, HiddenItDrawsNothingAndShowsTheNewestFrameWhenBack) {
     image.show();
     EXPECT_TRUE(shownSignal);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !image.RefreshPending(); }));
-    const QImage expected = ReferencePicture(RandomFrame(300, 33), layout, image.size());
+    const QImage expected = ReferencePreviewPicture(RandomFrame(300, 33), layout, image.size());
     EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 }
 
