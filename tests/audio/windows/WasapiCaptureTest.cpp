@@ -22,9 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const char* const kSink = "pixtrel_test_sink";
 const std::string kSinkName = "Pixtrel Test Sink";
 const std::string kSourceName = "Pixtrel Test Source";
 const std::string kMonitorName = "Monitor of Pixtrel Test Sink";
+// A source of its own that carries the sink's mix (scripts/windows/wine-pulse-input.sh).
+const std::string kWineInputName = "Pixtrel Wine Input";
 const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
 const std::string kInputStarted =
     "WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n";
@@ -48,6 +51,15 @@ std::string IdNamed(EndpointDirection flow, const std::string& name) {
         if (device.name == name) return device.id;
     }
     return {};
+}
+
+// Loads or unloads the input that carries the sink's mix, on the host.
+bool WineInput(const char* action, std::string& output) {
+    std::string command = "bash '";
+    command += PIXTREL_WINE_INPUT_SCRIPT;
+    command += "' ";
+    command += action;
+    return HostSide::Run(command, output);
 }
 
 // Collects `count` level pairs as they arrive; fewer when they stop coming.
@@ -114,11 +126,12 @@ class WasapiOnWine : public testing::Test {
 protected:
     void SetUp() override {
         if (!HostSide::Environment("PIXTREL_PULSE_DIR").empty() &&
-            !IdNamed(kOutputs, kSinkName).empty())
+            !IdNamed(kOutputs, kSinkName).empty() && !IdNamed(kInputs, kWineInputName).empty())
             return;
         const char* why =
-            "no PulseAudio test server behind Wine (start scripts/pulse-test-server.sh and "
-            "export what it prints before the test runs)";
+            "no PulseAudio test server with the Wine input behind Wine (scripts/windows/"
+            "test-core.sh starts one; or export what scripts/pulse-test-server.sh prints and run "
+            "scripts/windows/wine-pulse-input.sh load before the test)";
         if (HostSide::Environment("PIXTREL_REQUIRE_PULSE") == "1") FAIL() << why;
         GTEST_SKIP() << why << "; set PIXTREL_REQUIRE_PULSE=1 to fail instead";
     }
@@ -134,9 +147,9 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {kOutputs, "render", {kSinkName}, {kSourceName, kMonitorName}},
-        {kInputs, "capture", {kSourceName, kMonitorName}, {kSinkName}},
-        {kOutputsAndInputs, "all", {kSinkName, kSourceName, kMonitorName}, {}},
+        {kOutputs, "render", {kSinkName}, {kSourceName, kMonitorName, kWineInputName}},
+        {kInputs, "capture", {kSourceName, kMonitorName, kWineInputName}, {kSinkName}},
+        {kOutputsAndInputs, "all", {kSinkName, kSourceName, kMonitorName, kWineInputName}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flowName);
@@ -165,29 +178,66 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
     }
 }
 
-// The sink's monitor, an input under Wine, carries what a player on the host plays into the
-// sink.
+// Both inputs carry what a player on the host plays into the sink.
 TEST_F(WasapiOnWine, InputCaptureMeasuresAKnownTone) {
-    const std::string id = IdNamed(kInputs, kMonitorName);
-    ASSERT_NE(id, "");
-    WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
-    ASSERT_TRUE(engine.Start(id.c_str(), true));
-    ASSERT_TRUE(log.WaitFor(kInputStarted));
-    const std::vector<std::string> lines = log.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("WasapiCapture: Format: 48000 Hz, 2 channels, 32 bits, tag=0x", 0) == 0;
-    }));
-    {
-        SinkPlayer player("pixtrel_test_sink", SineSignal(kFrequency, 0.5f, 0.25f, 48000));
-        ASSERT_TRUE(player.Started());
-        const Levels levels = SteadyLevels(engine);
-        ExpectRms(levels.left, 0.5f);
-        ExpectRms(levels.right, 0.25f);
-        ExpectRingRms(engine, 0.375f);
+    for (const std::string& name : {kWineInputName, kMonitorName}) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        const std::string id = IdNamed(kInputs, name);
+        ASSERT_NE(id, "");
+        WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
+        ASSERT_TRUE(engine.Start(id.c_str(), true));
+        ASSERT_TRUE(log.WaitFor(kInputStarted));
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("WasapiCapture: Format: 48000 Hz, 2 channels, 32 bits, tag=0x", 0) ==
+                   0;
+        }));
+        {
+            SinkPlayer player(kSink, SineSignal(kFrequency, 0.5f, 0.25f, 48000));
+            ASSERT_TRUE(player.Started());
+            const Levels levels = SteadyLevels(engine);
+            ExpectRms(levels.left, 0.5f);
+            ExpectRms(levels.right, 0.25f);
+            ExpectRingRms(engine, 0.375f);
+        }
+        engine.Stop();
+        EXPECT_EQ(log.Count(kExiting), 1);
+        EXPECT_FALSE(log.Contains("WasapiCapture: FIFO full, cannot write\n"));
     }
+}
+
+// The chosen input unplugged before capture starts: the engine keeps trying that very input,
+// not the default, and records it once it is back.
+TEST_F(WasapiOnWine, AMissingInputIsWaitedForAndCapturedOnceBack) {
+    const std::string id = IdNamed(kInputs, kWineInputName);
+    ASSERT_NE(id, "");
+    std::string output;
+    ASSERT_TRUE(WineInput("unload", output)) << output;
+    WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
+    ReportRecorder reports(engine);
+    ASSERT_TRUE(engine.Start(id.c_str(), true));
+    const bool waited = reports.WaitFor(CaptureState::WaitingForDevice);
+    // Back before anything is checked: the other tests need it.
+    ASSERT_TRUE(WineInput("load", output)) << output;
+    ASSERT_TRUE(waited);
+    // Wine lists the input still, so it is the stream that cannot be made.
+    const std::string reason = reports.Reports().at(1).reason;
+    EXPECT_EQ(reason.rfind("Initialize failed: 0x", 0), 0u) << reason;
+    EXPECT_TRUE(log.WaitFor("WasapiCapture: Waiting for the device, retrying every 2000 ms\n"));
+
+    ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
+    {
+        SinkPlayer player(kSink, SineSignal(kFrequency, 0.5f, 0.5f, 48000));
+        ASSERT_TRUE(player.Started());
+        ExpectRms(SteadyLevels(engine).left, 0.5f);
+    }
+    EXPECT_EQ(log.Count(kInputStarted), 1);
+    EXPECT_EQ(log.Count(kExiting), 0);
     engine.Stop();
-    EXPECT_EQ(log.Count(kExiting), 1);
-    EXPECT_FALSE(log.Contains("WasapiCapture: FIFO full, cannot write\n"));
+    EXPECT_EQ(reports.States(),
+              (std::vector<CaptureState>{CaptureState::Starting, CaptureState::WaitingForDevice,
+                                         CaptureState::Capturing, CaptureState::Stopped}));
 }
 
 TEST_F(WasapiOnWine, UnknownDeviceFallsBackToTheDefault) {
