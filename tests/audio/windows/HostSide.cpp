@@ -118,7 +118,7 @@ SinkPlayer::SinkPlayer(const std::string& sink, SineSignal signal)
     : fifo_(HostSide::ScratchPath("fifo")) {
     std::string output;
     // pacat outlives this command: it plays until the feed ends.
-    started_ = HostSide::Run("mkfifo '" + fifo_ +
+    started_ = HostSide::Run("command -v pacat >/dev/null && mkfifo '" + fifo_ +
                                  "' && (pacat --playback --raw --format=float32le --rate=48000 "
                                  "--channels=2 --latency-msec=50 --device=" +
                                  sink + " '" + fifo_ + "' </dev/null >/dev/null 2>&1 &)",

@@ -26,8 +26,10 @@ const char* const kSink = "pixtrel_test_sink";
 const std::string kSinkName = "Pixtrel Test Sink";
 const std::string kSourceName = "Pixtrel Test Source";
 const std::string kMonitorName = "Monitor of Pixtrel Test Sink";
-// A source of its own that carries the sink's mix (scripts/windows/wine-pulse-input.sh).
+// Sources of their own that carry the sink's mix (scripts/windows/wine-pulse-input.sh); the
+// spare one is unplugged by a test.
 const std::string kWineInputName = "Pixtrel Wine Input";
+const std::string kWineSpareName = "Pixtrel Wine Spare";
 const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
 const std::string kInputStarted =
     "WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n";
@@ -82,21 +84,22 @@ float Median(std::vector<float> values) {
     return values.empty() ? 0.0f : values[values.size() / 2];
 }
 
-// The levels once a steady signal has filled the stream: the first ones still hold the
-// silence from before the signal started.
+// The levels once the tone has reached the capture: pairs are dropped until one carries it,
+// then the median of the next 40 is taken.
 Levels SteadyLevels(WasapiLoopbackCapture& engine) {
-    std::this_thread::sleep_for(500ms);
-    float left;
-    float right;
-    while (engine.PopLevels(left, right)) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    Levels pair{0.0f, 0.0f};
+    while (pair.left < 0.1f && std::chrono::steady_clock::now() < deadline) {
+        if (!engine.PopLevels(pair.left, pair.right)) std::this_thread::sleep_for(5ms);
     }
+    EXPECT_GE(pair.left, 0.1f) << "the tone never arrived";
     const std::vector<Levels> levels = CollectLevels(engine, 40);
     EXPECT_EQ(levels.size(), 40u);
     std::vector<float> lefts;
     std::vector<float> rights;
-    for (const Levels& pair : levels) {
-        lefts.push_back(pair.left);
-        rights.push_back(pair.right);
+    for (const Levels& collected : levels) {
+        lefts.push_back(collected.left);
+        rights.push_back(collected.right);
     }
     return {Median(lefts), Median(rights)};
 }
@@ -126,7 +129,8 @@ class WasapiOnWine : public testing::Test {
 protected:
     void SetUp() override {
         if (!HostSide::Environment("PIXTREL_PULSE_DIR").empty() &&
-            !IdNamed(kOutputs, kSinkName).empty() && !IdNamed(kInputs, kWineInputName).empty())
+            !IdNamed(kOutputs, kSinkName).empty() && !IdNamed(kInputs, kWineInputName).empty() &&
+            !IdNamed(kInputs, kWineSpareName).empty())
             return;
         const char* why =
             "no PulseAudio test server with the Wine input behind Wine (scripts/windows/"
@@ -148,7 +152,10 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
     };
     const Case cases[] = {
         {kOutputs, "render", {kSinkName}, {kSourceName, kMonitorName, kWineInputName}},
-        {kInputs, "capture", {kSourceName, kMonitorName, kWineInputName}, {kSinkName}},
+        {kInputs,
+         "capture",
+         {kSourceName, kMonitorName, kWineInputName, kWineSpareName},
+         {kSinkName}},
         {kOutputsAndInputs, "all", {kSinkName, kSourceName, kMonitorName, kWineInputName}, {}},
     };
     for (const Case& c : cases) {
@@ -210,15 +217,15 @@ TEST_F(WasapiOnWine, InputCaptureMeasuresAKnownTone) {
 // The chosen input unplugged before capture starts: the engine keeps trying that very input,
 // not the default, and records it once it is back.
 TEST_F(WasapiOnWine, AMissingInputIsWaitedForAndCapturedOnceBack) {
-    const std::string id = IdNamed(kInputs, kWineInputName);
+    const std::string id = IdNamed(kInputs, kWineSpareName);
     ASSERT_NE(id, "");
     std::string output;
-    ASSERT_TRUE(WineInput("unload", output)) << output;
+    ASSERT_TRUE(WineInput("unload pixtrel_wine_spare", output)) << output;
     WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start(id.c_str(), true));
     const bool waited = reports.WaitFor(CaptureState::WaitingForDevice);
-    // Back before anything is checked: the other tests need it.
+    // Back before anything is checked, so that a failure here leaves no input missing.
     ASSERT_TRUE(WineInput("load", output)) << output;
     ASSERT_TRUE(waited);
     // Wine lists the input still, so it is the stream that cannot be made.
