@@ -55,7 +55,7 @@ std::string IdNamed(EndpointDirection flow, const std::string& name) {
     return {};
 }
 
-// Loads or unloads the input that carries the sink's mix, on the host.
+// Loads the Wine inputs, or unloads one, on the host (scripts/windows/wine-pulse-input.sh).
 bool WineInput(const char* action, std::string& output) {
     std::string command = "bash '";
     command += PIXTREL_WINE_INPUT_SCRIPT;
@@ -133,7 +133,7 @@ protected:
             !IdNamed(kInputs, kWineSpareName).empty())
             return;
         const char* why =
-            "no PulseAudio test server with the Wine input behind Wine (scripts/windows/"
+            "no PulseAudio test server with the Wine inputs behind Wine (scripts/windows/"
             "test-core.sh starts one; or export what scripts/pulse-test-server.sh prints and run "
             "scripts/windows/wine-pulse-input.sh load before the test)";
         if (HostSide::Environment("PIXTREL_REQUIRE_PULSE") == "1") FAIL() << why;
