@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pixtrel and runs every test: the plain build, its Debian
-# package, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded audio and log tests under
-# ThreadSanitizer, and a bounded fuzz run of the settings reader. Starts the services the tests
-# need (a private PulseAudio server, a virtual X display) and stops them again.
+# package, the Windows build under Wine, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded audio and log tests under ThreadSanitizer, and a
+# bounded fuzz run of the settings reader. Starts the services the tests need (a private
+# PulseAudio server, a virtual X display) and stops them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -73,6 +74,13 @@ bash scripts/check-package.sh "$(bash scripts/package.sh build)"
 # The widget-free core cross-built for Windows with mingw-w64 and its suites run under Wine.
 echo "== the widget-free core for Windows, under Wine"
 PIXTREL_JOBS="$jobs" bash scripts/windows/test-core.sh
+
+# The program for Windows (Qt for Windows is built once into the cache, about 40 minutes the
+# first time): pixtrel.exe and its zip, unpacked and run under Wine on the virtual display
+# until the session's end closes it.
+echo "== the program for Windows: its zip, run under Wine"
+windows_zip=$(PIXTREL_JOBS="$jobs" bash scripts/windows/build-program.sh)
+bash scripts/windows/smoke-run.sh "$windows_zip"
 
 # The sanitizer trees build at -O1, where the sanitizers still see everything, and run each
 # test executable as one process: a process per case costs more than the cases themselves.

@@ -25,7 +25,9 @@ fi
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine cmake make dpkg-dev googletest)
+# Wine's own fonts stand in for the Windows ones the program's windows ask for.
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine fonts-wine cmake make dpkg-dev
+    googletest)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

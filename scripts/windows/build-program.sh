@@ -15,6 +15,7 @@ source scripts/build-env.sh
 pixtrel_configure build-windows-app \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64-x86_64.cmake" \
     -DPIXTREL_WINDOWS_DEPS="$deps;$qt" -DQT_HOST_PATH=/usr \
-    -DPIXTREL_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DPIXTREL_WERROR=ON >&2
+    -DPIXTREL_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DPIXTREL_WERROR=ON >&2
 cmake --build build-windows-app -j"${PIXTREL_JOBS:-2}" --target pixtrel_zip >&2
 ls "$(pwd)"/build-windows-app/pixtrel-*-windows-x64.zip

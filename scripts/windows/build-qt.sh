@@ -22,13 +22,15 @@ if [[ "${1:-}" == --prefix ]]; then
     exit 0
 fi
 
+# The toolchain, Wine and the other libraries first.
+bash "$here/build-deps.sh"
+
 recipe=$(recipe_hash "${BASH_SOURCE[0]}" "$here/common.sh" "$toolchain")
 if [[ -f $stamp && $(cat "$stamp") == "$recipe" && -d $qt ]]; then
     exit 0
 fi
 
-# The toolchain, Wine and the other libraries first; then what Qt's own build needs.
-bash "$here/build-deps.sh"
+# What Qt's own build needs.
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 missing=()
@@ -49,6 +51,14 @@ rm -rf "$qt" "$work"
 mkdir -p "$work"
 debian_source "$work" qt6-base
 source_folder=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
+# Qt 6.4's Windows platform plugin asks the OpenGL loader whether GL is software-rendered
+# whenever its dynamic-GL switch is on, which it is by default, even in a build without OpenGL.
+sed -i '/^static inline bool isSoftwareGl()$/,/^}$/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$source_folder/src/plugins/platforms/windows/qwindowswindow.cpp"
+# Its DirectWrite font database is compiled only with Direct2D, which is left out; the plugin
+# then uses the GDI font database, as Qt did by default before.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$source_folder/src/plugins/platforms/windows/qwindowsintegration.cpp"
 
 # What the program does not use is left out: SQL, XML, D-Bus, OpenGL, printing, TLS, image
 # formats but PNG, and the tablet events, whose Windows sources Debian's tarball leaves out.

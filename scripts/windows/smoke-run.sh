@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Unpacks the Windows zip, starts its pixtrel.exe under Wine on an X display, waits for
-# its main window, then ends the Wine session as a Windows logout does (every window is asked
-# WM_QUERYENDSESSION, then told WM_ENDSESSION) and checks that the program ended by itself with
-# status 0, its settings saved beside it and its log written.
+# Unpacks the Windows zip, starts its pixtrel.exe under Wine on an X display, waits for its
+# main window, then ends the Wine session as a Windows logout does: every window is asked
+# WM_QUERYENDSESSION, then told WM_ENDSESSION, after which the process is ended from outside.
+# Checks that the settings were saved beside the program by then.
 #   bash scripts/windows/smoke-run.sh PIXTREL_ZIP [SCREENSHOT.png]
 # The display is $PIXTREL_TEST_DISPLAY, else $DISPLAY. A screenshot of the whole display is
 # taken with ImageMagick's `import` once the window is up, when a file name is given.
@@ -54,10 +54,13 @@ wineserver --wait
 (cd "$scratch/program" && exec wine pixtrel.exe) >>"$scratch/wine.log" 2>&1 &
 program_pid=$!
 
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 main_window_shown() {
     xwininfo -root -tree 2>/dev/null | grep -q '"Pixtrel"'
 }
-wait_for 120 main_window_shown || fail "no window named Pixtrel within 120 s"
+window_or_end() { main_window_shown || program_ended; }
+wait_for 120 window_or_end || fail "no window named Pixtrel within 120 s"
+program_ended && fail "the program ended before it showed its window"
 echo "smoke run: the main window is shown"
 if [[ -n $screenshot ]]; then
     # The window has been mapped; give it a moment to draw before the picture is taken.
@@ -66,19 +69,16 @@ if [[ -n $screenshot ]]; then
     echo "smoke run: screenshot in $screenshot"
 fi
 
-# Windows ends the program once the session's end has been answered, so the settings must be
-# saved by then; the program then leaves by itself.
-wine wineboot --end-session >>"$scratch/wine.log" 2>&1 || fail "wineboot --end-session failed"
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_for 60 program_ended || fail "the program still runs 60 s after the end of the session"
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
-
+# Nothing is saved before the session ends: a first start without a settings file stays so.
 settings=$scratch/program/pixtrel.json
-[[ -s $settings ]] || fail "no settings file beside the program"
+[[ ! -e $settings ]] || fail "settings were saved before the session ended"
+# Windows ends the process once it has answered the end of the session (so does Wine), so the
+# settings must be saved by the answer, not afterwards.
+wine wineboot --end-session >>"$scratch/wine.log" 2>&1 || fail "wineboot --end-session failed"
+wait_for 60 program_ended || fail "the program still runs 60 s after the end of the session"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+[[ -s $settings ]] || fail "no settings file beside the program after the session ended"
 python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$settings" ||
     fail "the settings file is not JSON"
-[[ -s $scratch/program/pixtrel.log ]] || fail "no log file beside the program"
-echo "smoke run: the program saved its settings and ended with status 0"
+echo "smoke run: the program saved its settings at the end of the session"

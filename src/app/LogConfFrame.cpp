@@ -60,11 +60,6 @@ TfraLogConf::TfraLogConf(QWidget* owner, LogConf* conf) : QWidget(owner), conf(c
     chbLogShowWindowAtStartup =
         MakeNamed<QCheckBox>("chbLogShowWindowAtStartup", this, "Show log window at startup");
 
-    fontDialog = new QFontDialog(this);
-    fontDialog->setObjectName("fontDialog");
-    // Qt's own dialog on every desktop, so the choice is always one of the installed fonts.
-    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
-
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     int row = 0;
@@ -136,6 +131,14 @@ void TfraLogConf::Save() {
 }
 
 void TfraLogConf::btnLoggingConsoleFontSelectClick() {
+    // Made when first needed: a font dialog reads every installed font as it is built, which
+    // would slow every start of the program down, since the settings dialog is made at start.
+    if (fontDialog == nullptr) {
+        fontDialog = new QFontDialog(this);
+        fontDialog->setObjectName("fontDialog");
+        // Qt's own dialog on every desktop, so the choice is always one of the installed fonts.
+        fontDialog->setOption(QFontDialog::DontUseNativeDialog);
+    }
     fontDialog->setCurrentFont(FontFromConf(conf->consoleFont, font(), QFont::TypeWriter));
     if (fontDialog->exec() != QDialog::Accepted) return;
     StoreFontIn(fontDialog->selectedFont(), conf->consoleFont);

@@ -45,5 +45,5 @@ private:
     QLineEdit* edLoggingConsoleFont = nullptr;
     QPushButton* btnLoggingConsoleFontSelect = nullptr;
     QCheckBox* chbLogShowWindowAtStartup = nullptr;
-    QFontDialog* fontDialog = nullptr;
+    QFontDialog* fontDialog = nullptr;  // made at the first click of the select button
 };
