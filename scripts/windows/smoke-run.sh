@@ -2,7 +2,9 @@
 # Unpacks the Windows zip, starts its pixtrel.exe under Wine on an X display, waits for its
 # main window, then ends the Wine session as a Windows logout does: every window is asked
 # WM_QUERYENDSESSION, then told WM_ENDSESSION, after which the process is ended from outside.
-# Checks that the settings were saved beside the program by then.
+# Checks that the settings were saved beside the program by then, and that the close sequence
+# turned the strip off: the port the first start opens, COM10, is a pseudo-terminal
+# (scripts/windows/pty-line.py), and what it received must decode to eight black LEDs.
 #   bash scripts/windows/smoke-run.sh PIXTREL_ZIP [SCREENSHOT.png]
 # The display is $PIXTREL_TEST_DISPLAY, else $DISPLAY. A screenshot of the whole display is
 # taken with ImageMagick's `import` once the window is up, when a file name is given.
@@ -17,8 +19,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 scratch=$(mktemp -d /tmp/pixtrel-windows-run-XXXXXX)
 export WINEPREFIX=$scratch/wine-prefix
 program_pid=
+line_pid=
 cleanup() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $line_pid ]] && kill "$line_pid" 2>/dev/null || true
     wineserver -k 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -49,9 +53,16 @@ mv "$scratch/pixtrel" "$scratch/program"
 contents=$(cd "$scratch/program" && ls | tr '\n' ' ')
 [[ $contents == "README.txt pixtrel.exe " ]] || fail "the zip holds: $contents"
 wine wineboot --init >"$scratch/wine.log" 2>&1
+# Wine learns its COM ports from this key when it starts, so the prefix's Wine ends once more.
+wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$scratch/com10" /f >>"$scratch/wine.log" 2>&1
 wineserver --wait
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+python3 "$here/pty-line.py" hold "$scratch/com10" "$scratch/line.bin" &
+line_pid=$!
+wait_for 10 test -L "$scratch/com10" || fail "no pseudo-terminal for COM10"
 
-(cd "$scratch/program" && exec wine pixtrel.exe) >>"$scratch/wine.log" 2>&1 &
+# Not exec: the shell around it ends normally when Windows ends the program from outside.
+(cd "$scratch/program" && wine pixtrel.exe) >>"$scratch/wine.log" 2>&1 &
 program_pid=$!
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
@@ -82,3 +93,8 @@ program_pid=
 python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$settings" ||
     fail "the settings file is not JSON"
 echo "smoke run: the program saved its settings at the end of the session"
+leds=$(python3 "$here/pty-line.py" decode "$scratch/line.bin") ||
+    fail "COM10 received what is no WS2812 line: $(od -An -tx1 "$scratch/line.bin" | head -n 4)"
+[[ $leds == "$(printf '0 0 0\n%.0s' {1..8})" ]] ||
+    fail "COM10 received other LEDs than eight black ones: $(echo "$leds" | tr '\n' ',')"
+echo "smoke run: the strip was turned off through COM10 (8 black LEDs)"
