@@ -61,8 +61,9 @@ python3 "$here/pty-line.py" hold "$scratch/com10" "$scratch/line.bin" &
 line_pid=$!
 wait_for 10 test -L "$scratch/com10" || fail "no pseudo-terminal for COM10"
 
-# Not exec: the shell around it ends normally when Windows ends the program from outside.
-(cd "$scratch/program" && wine pixtrel.exe) >>"$scratch/wine.log" 2>&1 &
+# Not exec'd (hence the "|| true"): the shell around it ends normally when Windows ends the
+# program from outside, with no "Killed" from the shell running this script.
+(cd "$scratch/program" && wine pixtrel.exe || true) >>"$scratch/wine.log" 2>&1 &
 program_pid=$!
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
