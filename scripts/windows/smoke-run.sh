@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Unpacks the Windows zip, starts its pixtrel.exe under Wine on an X display, waits for its
-# main window, then ends the Wine session as a Windows logout does: every window is asked
-# WM_QUERYENDSESSION, then told WM_ENDSESSION, after which the process is ended from outside.
-# Checks that the settings were saved beside the program by then, and that the close sequence
-# turned the strip off: the port the first start opens, COM10, is a pseudo-terminal
-# (scripts/windows/pty-line.py), and what it received must decode to eight black LEDs.
+# Unpacks the Windows zip and starts its pixtrel.exe under Wine on an X display, with a settings
+# file beside it that names only the page to show, "One for all". The port it opens, COM10, is a
+# pseudo-terminal (scripts/windows/pty-line.py). Once the main window is up, a click on the Red
+# slider and the End key (xdotool) set red to 255, and the page writes eight red LEDs. Then the
+# Wine session ends as a Windows logout does: every window is asked WM_QUERYENDSESSION, then told
+# WM_ENDSESSION, after which the process is ended from outside. Checks that the settings were
+# saved beside the program by then, and that the port received whole frames, the last of them
+# eight black LEDs from the close sequence and the one before eight red ones.
 #   bash scripts/windows/smoke-run.sh PIXTREL_ZIP [SCREENSHOT.png]
 # The display is $PIXTREL_TEST_DISPLAY, else $DISPLAY. A screenshot of the whole display is
-# taken with ImageMagick's `import` once the window is up, when a file name is given.
+# taken with ImageMagick's `import` once red is on the strip, when a file name is given.
 set -euo pipefail
 
 zip=$(realpath "$1")
@@ -30,6 +32,7 @@ trap cleanup EXIT
 
 fail() {
     echo "smoke run: $*" >&2
+    ps -eo pid,etime,stat,comm | grep -i 'wine\|pixtrel\|\.exe' >&2 || true
     for file in "$scratch"/program/pixtrel.log "$scratch"/wine.log; do
         [[ -f $file ]] && { echo "--- $file" >&2; tail -n 40 "$file" >&2; }
     done
@@ -61,6 +64,11 @@ python3 "$here/pty-line.py" hold "$scratch/com10" "$scratch/line.bin" &
 line_pid=$!
 wait_for 10 test -L "$scratch/com10" || fail "no pseudo-terminal for COM10"
 
+# Only the page and a log file; the program fills in the rest, and the save at the end writes
+# all of it.
+settings=$scratch/program/pixtrel.json
+echo '{ "frmMain" : { "activeTabIndex" : 2 }, "logging" : { "logToFile" : true } }' >"$settings"
+
 # Not exec'd (hence the "|| true"): the shell around it ends normally when Windows ends the
 # program from outside, with no "Killed" from the shell running this script.
 (cd "$scratch/program" && wine pixtrel.exe || true) >>"$scratch/wine.log" 2>&1 &
@@ -74,28 +82,39 @@ window_or_end() { main_window_shown || program_ended; }
 wait_for 120 window_or_end || fail "no window named Pixtrel within 120 s"
 program_ended && fail "the program ended before it showed its window"
 echo "smoke run: the main window is shown"
+
+# The Red slider's groove, in the window's own coordinates: the same wherever the window lies.
+window=$(xwininfo -root -tree | awk '/"Pixtrel":/ { print $1; exit }')
+red_on_the_strip() { python3 "$here/pty-line.py" decode "$scratch/line.bin" 2>/dev/null | grep -qx '255 0 0'; }
+# Input that comes while Wine is still taking the new window in can be lost on a busy machine:
+# the move is tried up to three times (a repeated End on a slider at 255 changes nothing).
+for attempt in 1 2 3; do
+    xdotool mousemove --window "$window" 400 118 click 1
+    xdotool key End
+    wait_for 10 red_on_the_strip && break
+done
+red_on_the_strip || fail "no red LED reached COM10 after three moves of the Red slider"
+echo "smoke run: One for all wrote red to COM10"
 if [[ -n $screenshot ]]; then
-    # The window has been mapped; give it a moment to draw before the picture is taken.
-    sleep 2
     import -window root "$screenshot"
     echo "smoke run: screenshot in $screenshot"
 fi
 
-# Nothing is saved before the session ends: a first start without a settings file stays so.
-settings=$scratch/program/pixtrel.json
-[[ ! -e $settings ]] || fail "settings were saved before the session ended"
+# Nothing is saved before the session ends: the file still names only the page.
+grep -q serialPort "$settings" && fail "settings were saved before the session ended"
 # Windows ends the process once it has answered the end of the session (so does Wine), so the
 # settings must be saved by the answer, not afterwards.
 wine wineboot --end-session >>"$scratch/wine.log" 2>&1 || fail "wineboot --end-session failed"
 wait_for 60 program_ended || fail "the program still runs 60 s after the end of the session"
 wait "$program_pid" 2>/dev/null || true
 program_pid=
-[[ -s $settings ]] || fail "no settings file beside the program after the session ended"
-python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$settings" ||
-    fail "the settings file is not JSON"
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); sys.exit(d["frmMain"]["activeTabIndex"] != 2 or d["serialPort"]["name"] != "COM10")' "$settings" ||
+    fail "the settings beside the program were not saved at the end of the session: $(head -c 300 "$settings")"
 echo "smoke run: the program saved its settings at the end of the session"
 leds=$(python3 "$here/pty-line.py" decode "$scratch/line.bin") ||
     fail "COM10 received what is no WS2812 line: $(od -An -tx1 "$scratch/line.bin" | head -n 4)"
-[[ $leds == "$(printf '0 0 0\n%.0s' {1..8})" ]] ||
-    fail "COM10 received other LEDs than eight black ones: $(echo "$leds" | tr '\n' ',')"
-echo "smoke run: the strip was turned off through COM10 (8 black LEDs)"
+frames=$(echo "$leds" | paste -d, - - - - - - - -)
+[[ $(echo "$frames" | tail -n 2) == "$(printf '255 0 0,%.0s' {1..7})255 0 0
+$(printf '0 0 0,%.0s' {1..7})0 0 0" ]] ||
+    fail "the last two frames on COM10 are not eight red LEDs, then eight black ones: $frames"
+echo "smoke run: COM10 received $(echo "$frames" | wc -l) whole frames, eight red LEDs, then the close sequence's eight black ones"
