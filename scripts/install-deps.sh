@@ -9,7 +9,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox
     pipewire pipewire-pulse wireplumber pipewire-bin
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils xdotool python3
     librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db
 )
 
