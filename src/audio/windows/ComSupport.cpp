@@ -44,3 +44,20 @@ std::string Utf8FromWide(const wchar_t* text) {
     narrow.resize(narrow.find('\0'));
     return narrow;
 }
+
+bool EnterWithEnumerator(ComApartment& apartment, ComRef<IMMDeviceEnumerator>& enumerator,
+                         std::string& error) {
+    HRESULT result = apartment.Enter();
+    if (FAILED(result)) {
+        error = CallFailedText("CoInitializeEx", result);
+        return false;
+    }
+    result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                              __uuidof(IMMDeviceEnumerator), enumerator.PutVoid());
+    if (FAILED(result)) {
+        error = CallFailedText("CoCreateInstance", result);
+        apartment.Leave();
+        return false;
+    }
+    return true;
+}

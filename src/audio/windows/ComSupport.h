@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mmdeviceapi.h>
 #include <objbase.h>
 #include <windows.h>
 
@@ -57,6 +58,11 @@ public:
 private:
     bool entered_ = false;
 };
+
+// Joins COM on the calling thread and creates the endpoint enumerator there, as capture and
+// listing both begin. On failure the thread has left COM again and `error` names the call.
+bool EnterWithEnumerator(ComApartment& apartment, ComRef<IMMDeviceEnumerator>& enumerator,
+                         std::string& error);
 
 // "0x%08X": how every failed call's result is told.
 std::string HresultText(HRESULT result);

@@ -48,19 +48,7 @@ public:
     bool StopRequested() const override { return stopRequested_; }
 
     bool Connect(std::string& error) override {
-        HRESULT result = apartment_.Enter();
-        if (FAILED(result)) {
-            error = CallFailedText("CoInitializeEx", result);
-            return false;
-        }
-        result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                  __uuidof(IMMDeviceEnumerator), enumerator_.PutVoid());
-        if (FAILED(result)) {
-            error = CallFailedText("CoCreateInstance", result);
-            apartment_.Leave();
-            return false;
-        }
-        return true;
+        return EnterWithEnumerator(apartment_, enumerator_, error);
     }
 
     bool Connected() const override { return static_cast<bool>(enumerator_); }

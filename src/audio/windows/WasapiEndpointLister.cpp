@@ -42,19 +42,7 @@ public:
     ~WasapiEndpointLister() override { Leave(); }
 
     bool Connect(std::string& error) override {
-        HRESULT result = apartment_.Enter();
-        if (FAILED(result)) {
-            error = CallFailedText("CoInitializeEx", result);
-            return false;
-        }
-        result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                  __uuidof(IMMDeviceEnumerator), enumerator_.PutVoid());
-        if (FAILED(result)) {
-            error = CallFailedText("CoCreateInstance", result);
-            Leave();
-            return false;
-        }
-        return true;
+        return EnterWithEnumerator(apartment_, enumerator_, error);
     }
 
     bool List(bool outputs, bool inputs, std::vector<ListedEndpoint>& endpoints,
