@@ -21,8 +21,10 @@ AppForms::~AppForms() {
     frmWS2812ManualControl.reset();
     frmAbout.reset();
     frmSettings.reset();
-    // Before the main window, which releases the log: the log window stops listening first.
+    // Before the main window, which releases the log: the log window stops listening first,
+    // and the adapter's thread, which may still be turning the strip off, has logged its last.
     frmLog.reset();
+    output.Stop();
     frmMain.reset();
 }
 

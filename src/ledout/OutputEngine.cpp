@@ -34,7 +34,8 @@ OutputEngine::OutputEngine() {
     thread_ = std::thread([this] { Run(); });
 }
 
-OutputEngine::~OutputEngine() {
+void OutputEngine::Stop() {
+    if (!thread_.joinable()) return;
     SetOnChange(nullptr);
     {
         std::lock_guard lock(mutex_);
@@ -42,6 +43,10 @@ OutputEngine::~OutputEngine() {
     }
     waiter_.Wake();
     thread_.join();
+}
+
+OutputEngine::~OutputEngine() {
+    Stop();
 }
 
 void OutputEngine::SetOnChange(std::function<void()> onChange) {

@@ -63,7 +63,10 @@ public:
     };
 
     OutputEngine();
-    // Stops the thread and closes the port without a black frame.
+    // Stops the thread and closes the port without a black frame; later calls do nothing.
+    // The thread may still be finishing a black frame whose wait ran out, and it logs what
+    // happens to it, so the program stops it before it lets go of the log.
+    void Stop();
     ~OutputEngine();
     OutputEngine(const OutputEngine&) = delete;
     OutputEngine& operator=(const OutputEngine&) = delete;
