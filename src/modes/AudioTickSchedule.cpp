@@ -3,6 +3,7 @@
 void AudioTickSchedule::Start(Clock::time_point now, Clock::duration newInterval) {
     interval = newInterval;
     halfPacket = {};
+    packetSeen = false;
     due = now + interval;
 }
 
@@ -16,6 +17,7 @@ bool AudioTickSchedule::PacketArrived(Clock::time_point now, Clock::duration pac
     // Packets as long as an interval or longer cannot time the ticks: every one of them would
     // tick, and the rate would follow the packets. The ticks then keep to their due times.
     halfPacket = packetLength < interval ? packetLength / 2 : Clock::duration{};
+    packetSeen = true;
     if (now < due - halfPacket) return false;
     Ticked(now);
     return true;

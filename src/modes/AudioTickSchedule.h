@@ -28,6 +28,12 @@ public:
     bool FallbackFired(Clock::time_point now);
 
     Clock::time_point Due() const { return due; }
+    // The earliest time at which the next packet ticks the page, if it is as long as the last
+    // one. Before the first packet their length is unknown, and the first may be up to an
+    // interval long.
+    Clock::time_point TickableFrom() const {
+        return packetSeen ? due - halfPacket : due - interval / 2;
+    }
     // When the fallback timer is to fire next: a packet past the due time.
     Clock::time_point FallbackAt() const { return due + 2 * halfPacket; }
 
@@ -38,4 +44,5 @@ private:
     Clock::duration interval{};
     // Half of the last packet's length; 0 for packets as long as an interval or longer.
     Clock::duration halfPacket{};
+    bool packetSeen = false;
 };

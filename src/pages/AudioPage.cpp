@@ -52,6 +52,7 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
     });
     capture.SetPacketHandler([this](std::chrono::microseconds length) {
         packetLengthUs = length.count();
+        if (!newsGate.Wanted(AudioTickSchedule::Clock::now())) return;
         if (packetNewsQueued.exchange(true)) return;
         QMetaObject::invokeMethod(
             this,
@@ -250,6 +251,7 @@ void AudioPage::WriteTimerFired() {
 
 void AudioPage::ArmWriteTimer() {
     using namespace std::chrono;
+    if (steadyClock) newsGate.WantFrom(schedule.TickableFrom());
     const auto wait = ceil<milliseconds>(schedule.FallbackAt() - now());
     controls.tmrWrite->start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
 }

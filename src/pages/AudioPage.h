@@ -14,6 +14,7 @@
 #include "audio/WasapiLoopbackCapture.h"
 #include "common/Ws2812Color.h"
 #include "modes/AudioTickSchedule.h"
+#include "modes/PacketNewsGate.h"
 #include "pages/AudioPageControls.h"
 #include "shell/FormWS2812.h"
 
@@ -53,8 +54,12 @@ public:
     // The ticks since the page was made.
     std::uint64_t Ticks() const { return ticks; }
     // Where the tick schedule takes the time from; the steady clock unless a test drives it.
+    // The capture thread then tells the page of every packet: it can only tell whether a tick
+    // may be due on the steady clock.
     void SetClock(std::function<AudioTickSchedule::Clock::time_point()> clock) {
         now = std::move(clock);
+        steadyClock = false;
+        newsGate.WantAll();
     }
 
     // The text of the page's capture state label.
@@ -120,6 +125,9 @@ private:
     // length of the newest packets.
     std::atomic<bool> packetNewsQueued = false;
     std::atomic<std::chrono::microseconds::rep> packetLengthUs = 0;
+    // Holds back the news of packets that arrive before a tick can be due.
+    PacketNewsGate newsGate;
+    bool steadyClock = true;
 
     // The device list is enumerated off the GUI thread; only the newest request's result is
     // shown.

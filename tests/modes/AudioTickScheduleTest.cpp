@@ -8,6 +8,7 @@
 
 #include "common/MeterMath.h"
 #include "modes/AudioTickSchedule.h"
+#include "modes/PacketNewsGate.h"
 
 namespace {
 
@@ -22,20 +23,26 @@ struct Tick {
 
 // Runs a page's schedule over packets arriving at `packets` (sorted), with the fallback timer
 // re-armed after every event as the page does, until `end`. Time is simulated: nothing waits.
+// With a `gate`, the page hears only of the packets the gate lets through, as on the capture
+// thread, and `news` counts them.
 std::vector<Tick> Simulate(Duration interval, Duration packetLength,
                            const std::vector<Clock::time_point>& packets, Clock::time_point end,
-                           Clock::time_point start = Clock::time_point{}) {
+                           Clock::time_point start = Clock::time_point{},
+                           PacketNewsGate* gate = nullptr, std::size_t* news = nullptr) {
     AudioTickSchedule schedule;
     schedule.Start(start, interval);
     std::vector<Tick> ticks;
     std::size_t next = 0;
     for (;;) {
+        if (gate != nullptr) gate->WantFrom(schedule.TickableFrom());
         const Clock::time_point timer = schedule.FallbackAt();
         const bool packetFirst = next < packets.size() && packets[next] <= timer;
         const Clock::time_point now = packetFirst ? packets[next] : timer;
         if (now > end) break;
         if (packetFirst) {
             ++next;
+            if (gate != nullptr && !gate->Wanted(now)) continue;
+            if (news != nullptr) ++*news;
             if (schedule.PacketArrived(now, packetLength)) ticks.push_back({now, true});
         } else if (schedule.FallbackFired(now)) {
             ticks.push_back({now, false});
@@ -112,6 +119,33 @@ TEST(AudioTickScheduleTest, FlowingPacketsDriveEveryTick) {
         ASSERT_FALSE(ticks.empty());
         EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(),
                                 [](const Tick& tick) { return tick.fromPacket; }));
+    }
+}
+
+TEST(AudioTickScheduleTest, PacketsHeldBackFromThePageWouldNotHaveTickedIt) {
+    for (const RateCase& c : kRateCases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
+                                        << c.packet / 1us << " us, jitter " << c.jitter / 1us);
+        const auto end = kStart + 10s;
+        // Packets stop for a second in the middle: the fallback ticks then.
+        std::vector<Clock::time_point> packets = Packets(c.packet, kStart, kStart + 4s, c.jitter);
+        for (const auto at : Packets(c.packet, kStart + 5s, end, c.jitter)) packets.push_back(at);
+        PacketNewsGate gate;
+        std::size_t news = 0;
+        const std::vector<Tick> gated =
+            Simulate(c.interval, c.packet, packets, end, kStart, &gate, &news);
+        const std::vector<Tick> ungated = Simulate(c.interval, c.packet, packets, end);
+        ASSERT_EQ(gated.size(), ungated.size());
+        for (std::size_t i = 0; i < gated.size(); ++i) {
+            EXPECT_EQ(gated[i].at, ungated[i].at) << "tick " << i;
+            EXPECT_EQ(gated[i].fromPacket, ungated[i].fromPacket) << "tick " << i;
+        }
+        // The page hears of the packets that tick it, and of no others but a few of the first
+        // interval, before it knows how long they are.
+        const auto packetTicks = static_cast<std::size_t>(
+            std::count_if(gated.begin(), gated.end(), [](const Tick& t) { return t.fromPacket; }));
+        EXPECT_GE(news, packetTicks);
+        EXPECT_LE(news, packetTicks + 1 + static_cast<std::size_t>(c.interval / c.packet));
     }
 }
 
