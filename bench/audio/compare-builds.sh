@@ -41,10 +41,11 @@ for server in $servers; do
             >"$out/$label-$server-latency.txt" || echo "   (latency run failed; see $out)" >&2
         PIXTREL_BENCH_SERVER=$server bash "$here/cpu-vs-cava.sh" "$binary" "$seconds" "$pairs" \
             >"$out/$label-$server-cpu.txt" || echo "   (CPU run failed; see $out)" >&2
-        # p50/p90 of each latency case; ratio and server CPU beside each program of each CPU case.
+        # p50/p90 of each latency case; ratio and server CPU beside each program of each CPU case
+        # (the summary's last column, wakeups per second, is left out).
         latency=$(awk '/^(VU meter|spectrum) / && NF >= 8 { printf "%s/%s  ", $(NF-4), $(NF-3) }' \
             "$out/$label-$server-latency.txt")
-        cpu=$(awk '/^Medians/ { on = 1; next } on && !/^case/ { printf "%s %s/%s  ", $(NF-2), $(NF-1), $NF }' \
+        cpu=$(awk '/^Medians/ { on = 1; next } on && !/^case/ { printf "%s %s/%s  ", $(NF-3), $(NF-2), $(NF-1) }' \
             "$out/$label-$server-cpu.txt")
         rows+=("$(printf '%-12s %-11s %s| %s' "$label" "$server" "$latency" "$cpu")")
     done

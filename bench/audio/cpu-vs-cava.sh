@@ -16,7 +16,8 @@
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
 #
-# CPU is utime + stime of all the process's threads from /proc/PID/stat, in % of one core.
+# CPU is utime + stime of all the process's threads from /proc/PID/stat, in % of one core;
+# wakeups are the voluntary context switches of all its threads, per second.
 # The program's port is a pseudo-terminal that a helper reads as fast as it is written; its
 # frame count shows that the page ran at its rate and followed the noise.
 set -euo pipefail
@@ -130,21 +131,28 @@ ticks() {
     echo "$total"
 }
 
+# How often the process's threads went to sleep and were woken: the voluntary context switches
+# of all its threads. Unlike CPU time, the count hardly depends on what else the machine runs.
+wakeups() {
+    cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+
 hz=$(getconf CLK_TCK)
 readonly hz
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
-# process and the server; sets run_cpu and run_server (% of one core).
+# process and the server; sets run_cpu and run_server (% of one core) and run_wakeups (per s).
 measure() {
-    local pid=$1 before server_before after server_after
+    local pid=$1 before server_before wakeups_before after server_after wakeups_after
     sleep "${2:-$settle}"
     kill -0 "$pid" 2>/dev/null || die "a measured process ended early; see $work"
     # shellcheck disable=SC2086
-    before=$(ticks "$pid") server_before=$(ticks $server_pids)
+    before=$(ticks "$pid") server_before=$(ticks $server_pids) wakeups_before=$(wakeups "$pid")
     sleep "$seconds"
     # shellcheck disable=SC2086
-    after=$(ticks "$pid") server_after=$(ticks $server_pids)
+    after=$(ticks "$pid") server_after=$(ticks $server_pids) wakeups_after=$(wakeups "$pid")
     run_cpu=$(awk -v d=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
     run_server=$(awk -v d=$((server_after - server_before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
+    run_wakeups=$(((wakeups_after - wakeups_before) / seconds))
 }
 
 # run_pixtrel TAB PAGE INTERVAL WIDTH HEIGHT: one measured run; also sets run_frames.
@@ -267,32 +275,36 @@ for item in "${cases[@]}"; do
     grep -qE -- "${PIXTREL_BENCH_CASES:-.}" <<<"$label" || continue
     rate=$(((1000 + interval / 2) / interval))
     echo "$label (cava at $rate frames/s)"
-    ratios=() pixtrel_server=() cava_server=()
+    ratios=() pixtrel_server=() cava_server=() pixtrel_wakeups=() cava_wakeups=()
     for ((pair = 0; pair < pairs; pair++)); do
         # Alternating which goes first spreads a drift of the machine over both.
         for which in $( ((pair % 2 == 0)) && echo "pixtrel cava" || echo "cava pixtrel"); do
             if [[ $which == pixtrel ]]; then
                 run_pixtrel "$tab" "$page" "$interval" "$width" "$height"
                 pixtrel_cpu=$run_cpu pixtrel_server+=("$run_server") pixtrel_frames=$run_frames
+                pixtrel_wakeups+=("$run_wakeups")
             else
                 run_cava "$rate"
                 cava_cpu=$run_cpu cava_server+=("$run_server") cava_frames=$run_frames
+                cava_wakeups+=("$run_wakeups")
             fi
         done
         ratio=$(awk -v p="$pixtrel_cpu" -v c="$cava_cpu" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "inf" }')
         ratios+=("$ratio")
-        printf '  pair %d: Pixtrel %6.2f %% (%s), cava %6.2f %% (%s), ratio %s; server %.2f %% / %.2f %%\n' \
-            $((pair + 1)) "$pixtrel_cpu" "$pixtrel_frames" "$cava_cpu" "$cava_frames" "$ratio" \
-            "${pixtrel_server[-1]}" "${cava_server[-1]}"
+        printf '  pair %d: Pixtrel %6.2f %% (%s, %d wakeups/s), cava %6.2f %% (%s, %d wakeups/s), ratio %s; server %.2f %% / %.2f %%\n' \
+            $((pair + 1)) "$pixtrel_cpu" "$pixtrel_frames" "${pixtrel_wakeups[-1]}" "$cava_cpu" \
+            "$cava_frames" "${cava_wakeups[-1]}" "$ratio" "${pixtrel_server[-1]}" "${cava_server[-1]}"
     done
     median_ratio=$(printf '%s\n' "${ratios[@]}" | median)
     median_pixtrel_server=$(printf '%s\n' "${pixtrel_server[@]}" | median)
     median_cava_server=$(printf '%s\n' "${cava_server[@]}" | median)
-    summary+=("$(printf '%-40s %8s %14s %14s' "$label" "$median_ratio" "$median_pixtrel_server" "$median_cava_server")")
+    median_pixtrel_wakeups=$(printf '%s\n' "${pixtrel_wakeups[@]}" | median | awk '{ printf "%.0f", $1 }')
+    median_cava_wakeups=$(printf '%s\n' "${cava_wakeups[@]}" | median | awk '{ printf "%.0f", $1 }')
+    summary+=("$(printf '%-40s %8s %14s %14s %14s' "$label" "$median_ratio" "$median_pixtrel_server" "$median_cava_server" "$median_pixtrel_wakeups/$median_cava_wakeups")")
 done
 
 [[ ${#summary[@]} -gt 0 ]] || die "no case matches PIXTREL_BENCH_CASES=$PIXTREL_BENCH_CASES"
 echo
 echo "Medians (CPU in % of one core)"
-printf '%-40s %8s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava"
+printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava" "wakeups/s, P / c"
 printf '%s\n' "${summary[@]}"
