@@ -2,13 +2,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <optional>
 #include <string_view>
 
 #include "ledout/PortList.h"
-
-std::vector<ComPort::S_COM_PORT> comPorts;
+#include "ledout/SystemPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +124,9 @@ std::optional<S_COM_PORT> PortFor(const fs::path& tty, const fs::path& top) {
     return port;
 }
 
-PortListResult Enumerate() {
+}  // namespace
+
+PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found) {
     const fs::path root = Root();
     const fs::path classFolder = root / "class" / "tty";
     std::error_code error;
@@ -137,27 +137,13 @@ PortListResult Enumerate() {
     if (error) top = root;
 
     // A read that fails part way ends the walk; the ports found up to there are kept.
-    std::vector<S_COM_PORT> found;
     for (; entry != fs::directory_iterator(); entry.increment(error)) {
         if (auto port = PortFor(entry->path(), top)) found.push_back(std::move(*port));
     }
 
     std::sort(found.begin(), found.end(),
               [](const S_COM_PORT& a, const S_COM_PORT& b) { return NaturalLess(a.name, b.name); });
-    comPorts = std::move(found);
     return PortListResult::kOk;
-}
-
-}  // namespace
-
-PortListResult EnumeratePorts() {
-    std::vector<S_COM_PORT>().swap(comPorts);
-    try {
-        return Enumerate();
-    } catch (const std::bad_alloc&) {
-        std::vector<S_COM_PORT>().swap(comPorts);
-        return PortListResult::kOutOfMemory;
-    }
 }
 
 void SetSysfsRoot(const std::string& root) {

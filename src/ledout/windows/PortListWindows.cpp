@@ -1,13 +1,10 @@
 #include <windows.h>
 
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "ledout/PortList.h"
+#include "ledout/SystemPorts.h"
 #include "ledout/windows/PortListKey.h"
-
-std::vector<ComPort::S_COM_PORT> comPorts;
 
 // The ports Windows has a device for: every string value of the SERIALCOMM key maps a device
 // object (not used) to a port name, in the registry's own order. The list is left unsorted,
@@ -38,7 +35,9 @@ private:
     HKEY key_;
 };
 
-PortListResult Enumerate() {
+}  // namespace
+
+PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found) {
     HKEY opened = nullptr;
     // A machine that never had a serial port has no such key at all: that is no table to read
     // either, and the caller says so.
@@ -60,7 +59,6 @@ PortListResult Enumerate() {
     std::vector<char> name(longestName + 1);
     std::vector<char> data(longestData + 1);
 
-    std::vector<S_COM_PORT> found;
     for (DWORD index = 0; index < values; ++index) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size() - 1);
@@ -74,20 +72,7 @@ PortListResult Enumerate() {
         data[dataSize] = '\0';
         found.push_back({std::string(data.data()), {}, {}});
     }
-    comPorts = std::move(found);
     return PortListResult::kOk;
-}
-
-}  // namespace
-
-PortListResult EnumeratePorts() {
-    std::vector<S_COM_PORT>().swap(comPorts);
-    try {
-        return Enumerate();
-    } catch (const std::bad_alloc&) {
-        std::vector<S_COM_PORT>().swap(comPorts);
-        return PortListResult::kOutOfMemory;
-    }
 }
 
 void SetPortListKey(HKEY root, const std::string& path) {
