@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CapturedLevels.h"
 #include "ReportRecorder.h"
 #include "audio/WasapiDevices.h"
 #include "audio/WasapiLoopbackCapture.h"
@@ -29,36 +30,11 @@ const std::string kInputStarted =
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
-struct Levels {
-    float left;
-    float right;
-};
-
 void DropQueuedLevels(WasapiLoopbackCapture& engine) {
     float left;
     float right;
     while (engine.PopLevels(left, right)) {
     }
-}
-
-// Collects `count` level pairs as they arrive; fewer when they stop coming.
-std::vector<Levels> CollectLevels(WasapiLoopbackCapture& engine, std::size_t count) {
-    std::vector<Levels> levels;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (levels.size() < count && std::chrono::steady_clock::now() < deadline) {
-        Levels pair;
-        if (engine.PopLevels(pair.left, pair.right)) {
-            levels.push_back(pair);
-        } else {
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-    return levels;
-}
-
-float Median(std::vector<float> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0f : values[values.size() / 2];
 }
 
 // The levels once a steady signal has filled the stream: the first ones still hold the
@@ -122,11 +98,6 @@ void ExpectSineInRing(WasapiLoopbackCapture& engine, std::uint32_t expectedRate,
     EXPECT_EQ(check.rate, expectedRate);
     EXPECT_EQ(check.mismatches, 0u);
     EXPECT_NEAR(check.rms, expectedRms, 0.01 * expectedRms);
-}
-
-void ExpectRms(float measured, float amplitude) {
-    const float expected = amplitude / std::sqrt(2.0f);
-    EXPECT_NEAR(measured, expected, 0.01f * expected);
 }
 
 class PulseCapture : public testing::Test {

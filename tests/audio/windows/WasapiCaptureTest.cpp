@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "CapturedLevels.h"
 #include "HostSide.h"
 #include "ReportRecorder.h"
 #include "audio/WasapiDevices.h"
@@ -36,11 +37,6 @@ const std::string kInputStarted =
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
-struct Levels {
-    float left;
-    float right;
-};
-
 std::vector<WasapiDeviceInfo> Listed(EndpointDirection flow) {
     std::vector<WasapiDeviceInfo> devices;
     EXPECT_TRUE(WasapiDevices::Enumerate(flow, devices, CreateWasapiEndpointLister));
@@ -64,26 +60,6 @@ bool WineInput(const char* action, std::string& output) {
     return HostSide::Run(command, output);
 }
 
-// Collects `count` level pairs as they arrive; fewer when they stop coming.
-std::vector<Levels> CollectLevels(WasapiLoopbackCapture& engine, std::size_t count) {
-    std::vector<Levels> levels;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (levels.size() < count && std::chrono::steady_clock::now() < deadline) {
-        Levels pair;
-        if (engine.PopLevels(pair.left, pair.right)) {
-            levels.push_back(pair);
-        } else {
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-    return levels;
-}
-
-float Median(std::vector<float> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0f : values[values.size() / 2];
-}
-
 // The levels once the tone has reached the capture: pairs are dropped until one carries it,
 // then the median of the next 40 is taken.
 Levels SteadyLevels(WasapiLoopbackCapture& engine) {
@@ -102,11 +78,6 @@ Levels SteadyLevels(WasapiLoopbackCapture& engine) {
         rights.push_back(collected.right);
     }
     return {Median(lefts), Median(rights)};
-}
-
-void ExpectRms(float measured, float amplitude) {
-    const float expected = amplitude / std::sqrt(2.0f);
-    EXPECT_NEAR(measured, expected, 0.01f * expected);
 }
 
 // The ring holds the most recent mono samples: the mean of the two channels.
