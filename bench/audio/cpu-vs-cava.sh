@@ -16,7 +16,7 @@
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
 #
-# CPU is utime + stime of all the process's threads from /proc/PID/stat, in % of one core;
+# CPU is the run time of all the process's threads (the scheduler's count), in % of one core;
 # wakeups are the voluntary context switches of all its threads, per second.
 # The program's port is a pseudo-terminal that a helper reads as fast as it is written; its
 # frame count shows that the page ran at its rate and followed the noise.
@@ -120,15 +120,14 @@ sox -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$work/noise.raw" synth 10 p
         --device="$sink" &
 started+=($!)
 
-# utime + stime of the given processes, in clock ticks.
-ticks() {
-    local pid total=0 fields
+# CPU time of all the threads of the given processes, in microseconds: the scheduler's own
+# count (/proc/PID/task/TID/schedstat) in nanoseconds, where utime and stime are
+# sampled at every clock tick and miss or double short runs.
+cpu_us() {
+    local pid
     for pid in "$@"; do
-        # The name field may hold spaces; the fields after it are counted from its ")".
-        fields=$(sed 's/.*) //' "/proc/$pid/stat")
-        total=$((total + $(awk '{print $12 + $13}' <<<"$fields")))
-    done
-    echo "$total"
+        cat "/proc/$pid"/task/*/schedstat 2>/dev/null
+    done | awk '{ ns += $1 } END { printf "%.0f\n", ns / 1000 }'
 }
 
 # How often the process's threads went to sleep and were woken: the voluntary context switches
@@ -137,8 +136,6 @@ wakeups() {
     cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 
-hz=$(getconf CLK_TCK)
-readonly hz
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
 # process and the server; sets run_cpu and run_server (% of one core) and run_wakeups (per s).
 measure() {
@@ -146,12 +143,12 @@ measure() {
     sleep "${2:-$settle}"
     kill -0 "$pid" 2>/dev/null || die "a measured process ended early; see $work"
     # shellcheck disable=SC2086
-    before=$(ticks "$pid") server_before=$(ticks $server_pids) wakeups_before=$(wakeups "$pid")
+    before=$(cpu_us "$pid") server_before=$(cpu_us $server_pids) wakeups_before=$(wakeups "$pid")
     sleep "$seconds"
     # shellcheck disable=SC2086
-    after=$(ticks "$pid") server_after=$(ticks $server_pids) wakeups_after=$(wakeups "$pid")
-    run_cpu=$(awk -v d=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
-    run_server=$(awk -v d=$((server_after - server_before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }')
+    after=$(cpu_us "$pid") server_after=$(cpu_us $server_pids) wakeups_after=$(wakeups "$pid")
+    run_cpu=$(awk -v d=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
+    run_server=$(awk -v d=$((server_after - server_before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
     run_wakeups=$(((wakeups_after - wakeups_before) / seconds))
 }
 
