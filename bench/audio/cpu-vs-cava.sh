@@ -40,6 +40,7 @@ die() {
 command -v cava >/dev/null || die "cava is not installed: sudo apt-get install -y cava"
 command -v sox >/dev/null || die "sox is not installed: sudo apt-get install -y sox"
 command -v pacat >/dev/null || die "pacat is not installed: sudo apt-get install -y pulseaudio-utils"
+[[ -r /proc/self/schedstat ]] || die "this kernel does not report threads' run times (/proc/PID/schedstat)"
 case $server in
 pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
 pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
@@ -120,9 +121,9 @@ sox -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$work/noise.raw" synth 10 p
         --device="$sink" &
 started+=($!)
 
-# CPU time of all the threads of the given processes, in microseconds: the scheduler's own
-# count (/proc/PID/task/TID/schedstat) in nanoseconds, where utime and stime are
-# sampled at every clock tick and miss or double short runs.
+# CPU time of all the threads of the given processes, in microseconds. The scheduler counts
+# it in nanoseconds (/proc/PID/task/TID/schedstat); utime and stime are only sampled at each
+# clock tick, which misses or doubles short runs.
 cpu_us() {
     local pid
     for pid in "$@"; do
