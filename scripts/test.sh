@@ -25,7 +25,10 @@ eval "$(bash scripts/pulse-test-server.sh start "$services_dir/pulse")"
 export PIXTREL_REQUIRE_PULSE=1
 
 # A virtual display for the tests that need a real X server; it picks a free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$services_dir/display" \
+# -noreset: by default the server resets whenever its last client leaves, and drops a client
+# that connects during the reset, so a program started just as another ended could not open
+# the display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$services_dir/display" \
     >"$services_dir/xvfb.log" 2>&1 &
 echo $! >"$services_dir/xvfb.pid"
 for _ in $(seq 100); do

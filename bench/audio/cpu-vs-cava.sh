@@ -104,7 +104,8 @@ fi
 
 program_environment=(QT_QPA_PLATFORM=offscreen)
 if [[ $display == xvfb ]]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # -noreset: a server that resets as one run's program leaves can drop the next one's.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
     started+=($!)
     for ((i = 0; i < 100; i++)); do
         [[ -s $work/display ]] && break

@@ -77,11 +77,7 @@ protected:
                 ADD_FAILURE() << "no window \"" << title << "\" in:\n" << tree;
                 return {};
             }
-            if (program.state() != QProcess::Running) {
-                ADD_FAILURE() << "the program ended";
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (ProgramEndedWithin(std::chrono::milliseconds(100))) return {};
         }
         return tree;
     }
@@ -115,12 +111,16 @@ protected:
                 ADD_FAILURE() << "no window \"" << title << "\" of this program in:\n" << tree;
                 return {};
             }
-            if (program.state() != QProcess::Running) {
-                ADD_FAILURE() << "the program ended";
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (ProgramEndedWithin(std::chrono::milliseconds(100))) return {};
         }
+    }
+
+    // Waits this long between looks at the display. The program's end is noticed only by
+    // waiting for it: without an event loop, QProcess::state() would still say it runs.
+    bool ProgramEndedWithin(std::chrono::milliseconds wait) {
+        if (!program.waitForFinished(static_cast<int>(wait.count()))) return false;
+        ADD_FAILURE() << "the program ended, exit code " << program.exitCode();
+        return true;
     }
 
     void EndProgram() {
