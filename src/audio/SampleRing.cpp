@@ -20,31 +20,37 @@ void SampleRing::Put(float sample) {
     ++serial;
 }
 
-void SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat& format,
-                        bool silent) {
-    if (format.nChannels == 0) return;
+double SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat& format,
+                          bool silent) {
+    if (format.nChannels == 0) return 0.0;
     if (silent) {
         for (std::uint32_t frame = 0; frame < frames; ++frame) Put(0.0f);
-        return;
+        return 0.0;
     }
     const SampleClass sampleClass = ClassifyFormat(format);
-    if (data == nullptr || sampleClass == SampleClass::Unsupported) return;
+    if (data == nullptr || sampleClass == SampleClass::Unsupported) return 0.0;
 
     const std::uint32_t channels = format.nChannels;
     const std::uint32_t second = SecondChannelOffset(format);
+    double squares = 0.0;
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
         const std::uint32_t first = frame * channels;
         if (sampleClass == SampleClass::Float) {
             const float x0 = ReadFloatSample(data, first);
             const float x1 = ReadFloatSample(data, first + second);
-            Put((x0 + x1) * 0.5f);
+            const float mono = (x0 + x1) * 0.5f;
+            Put(mono);
+            squares += mono * mono;
         } else {
             // Added as integers first, so that the sum of two full-scale samples stays exact.
             const int s0 = ReadSample<std::int16_t>(data, first);
             const int s1 = ReadSample<std::int16_t>(data, first + second);
-            Put(static_cast<float>(s0 + s1) * kInt16PairScale);
+            const float mono = static_cast<float>(s0 + s1) * kInt16PairScale;
+            Put(mono);
+            squares += mono * mono;
         }
     }
+    return squares;
 }
 
 std::uint32_t SampleRing::CopyLatest(float* destination, std::uint32_t maxCount) const {

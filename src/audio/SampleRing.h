@@ -14,8 +14,9 @@ public:
     void Reset();
 
     // A silent packet appends `frames` zeros, whatever its data and format; otherwise a packet
-    // without data or in an unsupported format appends nothing.
-    void Append(const void* data, std::uint32_t frames, const WaveFormat& format, bool silent);
+    // without data or in an unsupported format appends nothing. Returns the sum of the squares
+    // of the samples appended: the packet's loudness comes free with the mixing.
+    double Append(const void* data, std::uint32_t frames, const WaveFormat& format, bool silent);
 
     // Copies the newest min(maxCount, Count()) samples, oldest first; returns their number.
     std::uint32_t CopyLatest(float* destination, std::uint32_t maxCount) const;

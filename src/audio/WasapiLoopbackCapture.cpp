@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/AttemptLog.h"
+#include "audio/LoudnessRise.h"
 #include "audio/PacketLevels.h"
 #include "log/Log.h"
 
@@ -248,6 +249,7 @@ bool WasapiLoopbackCapture::OpenEndpoint(Attempt& attempt, std::string& error) {
 bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
     CLog& log = CLog::Instance();
+    LoudnessRise rise;
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
         if (waited == WaitOutcome::Stop) return false;
@@ -258,6 +260,7 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
         }
         // Every pending packet is taken on each wake-up, and the consumer is told once.
         std::uint64_t framesTaken = 0;
+        double squares = 0.0;
         for (;;) {
             CapturePacket packet;
             const PacketOutcome taken = session.NextPacket(packet, error);
@@ -266,19 +269,22 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
                 log.Print("WasapiCapture: GetBuffer failed: %s\n", error.c_str());
                 return false;
             }
-            ProcessPacket(packet, format);
+            squares += ProcessPacket(packet, format);
             framesTaken += packet.frames;
             if (!session.ReleasePacket(error)) {
                 log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
                 return false;
             }
         }
-        if (framesTaken > 0 && packetHandler && format.nSamplesPerSec > 0)
-            packetHandler(std::chrono::microseconds(framesTaken * 1000000 / format.nSamplesPerSec));
+        const bool louder = rise.Rose(squares, framesTaken);
+        if (framesTaken > 0 && packetHandler && format.nSamplesPerSec > 0) {
+            packetHandler(std::chrono::microseconds(framesTaken * 1000000 / format.nSamplesPerSec),
+                          louder);
+        }
     }
 }
 
-void WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const WaveFormat& format) {
+double WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const WaveFormat& format) {
     const bool withLevels = levelsWanted;
     PacketLevels levels;
     if (withLevels && !packet.silent)
@@ -289,11 +295,13 @@ void WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const Wav
                                unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
     }
     bool queued = true;
+    double squares = 0.0;
     {
         ScopedLock<Mutex> guard(lock);
-        sampleRing.Append(packet.data, packet.frames, format, packet.silent);
+        squares = sampleRing.Append(packet.data, packet.frames, format, packet.silent);
         if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
     ++packetsTaken;
     if (!queued) CLog::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
+    return squares;
 }

@@ -41,8 +41,9 @@ public:
     // Set while no thread runs; called on the capture thread (see CaptureReportHandler).
     void SetReportHandler(CaptureReportHandler handler) { reportHandler = std::move(handler); }
     // Told, on the capture thread, each time new packets have been queued and put in the
-    // ring, with the length of the audio they carried. Set while no thread runs.
-    using PacketHandler = std::function<void(std::chrono::microseconds length)>;
+    // ring, with the length of the audio they carried and whether they are clearly louder than
+    // the packets before them (LoudnessRise). Set while no thread runs.
+    using PacketHandler = std::function<void(std::chrono::microseconds length, bool louder)>;
     void SetPacketHandler(PacketHandler handler) { packetHandler = std::move(handler); }
 
     // Starts the capture thread; true also when it already runs. `deviceId` null or empty
@@ -78,7 +79,8 @@ private:
     // Takes packets until the stream fails or stops; true when it ended for a new default.
     bool CaptureLoop(const WaveFormat& format, std::string& error);
     void Report(Attempt& attempt, CaptureState state, const std::string& reason = {});
-    void ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
+    // Returns the sum of the squares of the packet's mono samples.
+    double ProcessPacket(const CapturePacket& packet, const WaveFormat& format);
     // Empties the ring for a new stream; called with `lock` held.
     void ResetSamples();
 

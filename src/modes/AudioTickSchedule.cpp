@@ -13,12 +13,13 @@ void AudioTickSchedule::SetInterval(Clock::duration newInterval) {
     if (2 * halfPacket >= interval) halfPacket = {};
 }
 
-bool AudioTickSchedule::PacketArrived(Clock::time_point now, Clock::duration packetLength) {
+bool AudioTickSchedule::PacketArrived(Clock::time_point now, Clock::duration packetLength,
+                                      bool louder) {
     // Packets as long as an interval or longer cannot time the ticks: every one of them would
     // tick, and the rate would follow the packets. The ticks then keep to their due times.
     halfPacket = packetLength < interval ? packetLength / 2 : Clock::duration{};
     packetSeen = true;
-    if (now < due - halfPacket) return false;
+    if (now < (louder ? LouderTickableFrom() : due - halfPacket)) return false;
     Ticked(now);
     return true;
 }

@@ -13,6 +13,11 @@
 // than a packet past, so it leaves that packet its chance. The next due time counts on from the
 // previous due time, not from the tick, so the average rate stays one tick per interval and
 // everything the pages count in ticks (smoothing, peak hold, peak fall) keeps its timing.
+//
+// Packets clearly louder than the ones before them (an onset: a beat, a note) tick the page at
+// once, as soon as the previous due time has passed, so that the onset does not wait for the
+// next due time, up to an interval. The due times stay where they are: such a tick takes the
+// next one's place, so the schedule runs at most one tick ahead and the rate is unchanged.
 class AudioTickSchedule {
 public:
     using Clock = std::chrono::steady_clock;
@@ -22,8 +27,9 @@ public:
     // A new interval counts from the next tick on.
     void SetInterval(Clock::duration interval);
 
-    // Packets of `packetLength` arrived at `now`; true when the page ticks now.
-    bool PacketArrived(Clock::time_point now, Clock::duration packetLength);
+    // Packets of `packetLength` arrived at `now`, `louder` than the ones before them or not;
+    // true when the page ticks now.
+    bool PacketArrived(Clock::time_point now, Clock::duration packetLength, bool louder = false);
     // The fallback timer fired at `now`; true when the page ticks now.
     bool FallbackFired(Clock::time_point now);
 
@@ -34,6 +40,8 @@ public:
     Clock::time_point TickableFrom() const {
         return packetSeen ? due - halfPacket : due - interval / 2;
     }
+    // The earliest time at which louder packets tick the page: the previous due time.
+    Clock::time_point LouderTickableFrom() const { return due - interval; }
     // When the fallback timer is to fire next: a packet past the due time.
     Clock::time_point FallbackAt() const { return due + 2 * halfPacket; }
 

@@ -50,9 +50,11 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
         QMetaObject::invokeMethod(
             this, [this, report] { CaptureReported(report); }, Qt::QueuedConnection);
     });
-    capture.SetPacketHandler([this](std::chrono::microseconds length) {
+    capture.SetPacketHandler([this](std::chrono::microseconds length, bool louder) {
         packetLengthUs = length.count();
-        if (!newsGate.Wanted(AudioTickSchedule::Clock::now())) return;
+        if (!newsGate.Wanted(AudioTickSchedule::Clock::now(), louder)) return;
+        // Set before the news is queued, so that the call that takes the news finds it.
+        if (louder) packetsLouder = true;
         if (packetNewsQueued.exchange(true)) return;
         QMetaObject::invokeMethod(
             this,
@@ -237,8 +239,9 @@ void AudioPage::DeviceListArrived(unsigned listing, const std::vector<WasapiDevi
 }
 
 void AudioPage::PacketsArrived() {
+    const bool louder = packetsLouder.exchange(false);
     if (!ticking) return;
-    if (schedule.PacketArrived(now(), std::chrono::microseconds(packetLengthUs.load())))
+    if (schedule.PacketArrived(now(), std::chrono::microseconds(packetLengthUs.load()), louder))
         tmrWriteTimer();
     ArmWriteTimer();
 }
@@ -251,7 +254,7 @@ void AudioPage::WriteTimerFired() {
 
 void AudioPage::ArmWriteTimer() {
     using namespace std::chrono;
-    if (steadyClock) newsGate.WantFrom(schedule.TickableFrom());
+    if (steadyClock) newsGate.WantFrom(schedule.TickableFrom(), schedule.LouderTickableFrom());
     const auto wait = ceil<milliseconds>(schedule.FallbackAt() - now());
     controls.tmrWrite->start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
 }

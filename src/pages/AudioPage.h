@@ -122,9 +122,10 @@ private:
     std::function<AudioTickSchedule::Clock::time_point()> now = AudioTickSchedule::Clock::now;
     std::uint64_t ticks = 0;
     // The capture thread's packet news: at most one queued call at a time, carrying the
-    // length of the newest packets.
+    // length of the newest packets and whether packets since the last news were louder.
     std::atomic<bool> packetNewsQueued = false;
     std::atomic<std::chrono::microseconds::rep> packetLengthUs = 0;
+    std::atomic<bool> packetsLouder = false;
     // Holds back the news of packets that arrive before a tick can be due.
     PacketNewsGate newsGate;
     bool steadyClock = true;

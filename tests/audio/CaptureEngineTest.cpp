@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,38 @@ TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
     EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
     EXPECT_TRUE(PopAll(engine).empty());
     EXPECT_EQ(engine.PacketsTaken(), 3u);
+}
+
+// The consumer hears, with each wake-up's packets, whether they are clearly louder than the
+// ones before: the spectrum's capture, which computes no levels, tells it too.
+TEST_F(CaptureEngine, PacketNewsSaysWhenTheAudioGotLouder) {
+    run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
+    for (const bool levels : {true, false}) {
+        SCOPED_TRACE(levels ? "with levels" : "without levels");
+        std::mutex mutex;
+        std::vector<bool> louder;
+        WasapiLoopbackCapture engine(CreateMadeSession);
+        engine.SetLevelsWanted(levels);
+        engine.SetPacketHandler([&](std::chrono::microseconds length, bool isLouder) {
+            EXPECT_EQ(length, std::chrono::microseconds(10000));
+            std::lock_guard<std::mutex> guard(mutex);
+            louder.push_back(isLouder);
+        });
+        ASSERT_TRUE(engine.Start("", false));
+        const auto heard = [&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            return louder.size();
+        };
+        // One packet per wake-up: each is fed once the one before has been told.
+        const float amplitudes[] = {0.0f, 0.3f, 0.3f, 0.1f, 0.3f, 0.35f};
+        for (const float amplitude : amplitudes) {
+            const std::size_t before = heard();
+            run.Feed(MakePacket<float>(std::vector<float>(960, amplitude), 480, amplitude == 0));
+            ProcessUntil([&] { return heard() > before; });
+        }
+        engine.Stop();
+        EXPECT_EQ(louder, (std::vector<bool>{false, true, false, false, true, false}));
+    }
 }
 
 struct FallbackCase {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST(SampleRingTest, SerialCountsTheSamplesAppended) {
     EXPECT_EQ(ring.Serial(), 15u);
     AppendRamp(ring, 0, 3 * SampleRing::kSize, 480);
     EXPECT_EQ(ring.Serial(), 15u + 3 * SampleRing::kSize);
+}
+
+// What a packet appends comes back as its loudness: the sum of the squared mono samples.
+TEST(SampleRingTest, AppendReturnsTheSquaresOfTheMonoSamples) {
+    WaveFormat stereoFloat = MonoFloat();
+    stereoFloat.nChannels = 2;
+    WaveFormat stereoInt16 = stereoFloat;
+    stereoInt16.wFormatTag = kWaveFormatPcm;
+    stereoInt16.wBitsPerSample = 16;
+    WaveFormat unsupported = MonoFloat();
+    unsupported.wBitsPerSample = 24;
+    const std::vector<float> floats{0.5f, 0.3f, -1.0f, 1.0f, NAN, 0.6f};
+    const std::vector<std::int16_t> shorts{16384, 16384, -16384, 0};
+
+    SampleRing ring;
+    // (0.5 + 0.3) / 2, (-1 + 1) / 2, (0 + 0.6) / 2: a sample that is not a number counts as 0.
+    EXPECT_NEAR(0.4 * 0.4 + 0.3 * 0.3, ring.Append(floats.data(), 3, stereoFloat, false), 1e-6);
+    EXPECT_NEAR(0.5 * 0.5 + 0.25 * 0.25, ring.Append(shorts.data(), 2, stereoInt16, false), 1e-6);
+    EXPECT_EQ(0.0, ring.Append(floats.data(), 3, stereoFloat, true));
+    EXPECT_EQ(0.0, ring.Append(floats.data(), 3, unsupported, false));
 }
 
 }  // namespace

@@ -23,10 +23,12 @@ struct Tick {
 
 // Runs a page's schedule over packets arriving at `packets` (sorted), with the fallback timer
 // re-armed after every event as the page does, until `end`. Time is simulated: nothing waits.
+// Packet i is louder than the ones before it where `louder[i]` is set.
 // With a `gate`, the page hears only of the packets the gate lets through, as on the capture
 // thread, and `news` counts them.
 std::vector<Tick> Simulate(Duration interval, Duration packetLength,
                            const std::vector<Clock::time_point>& packets, Clock::time_point end,
+                           const std::vector<bool>& louder = {},
                            Clock::time_point start = Clock::time_point{},
                            PacketNewsGate* gate = nullptr, std::size_t* news = nullptr) {
     AudioTickSchedule schedule;
@@ -34,16 +36,17 @@ std::vector<Tick> Simulate(Duration interval, Duration packetLength,
     std::vector<Tick> ticks;
     std::size_t next = 0;
     for (;;) {
-        if (gate != nullptr) gate->WantFrom(schedule.TickableFrom());
+        if (gate != nullptr) gate->WantFrom(schedule.TickableFrom(), schedule.LouderTickableFrom());
         const Clock::time_point timer = schedule.FallbackAt();
         const bool packetFirst = next < packets.size() && packets[next] <= timer;
         const Clock::time_point now = packetFirst ? packets[next] : timer;
         if (now > end) break;
         if (packetFirst) {
+            const bool isLouder = next < louder.size() && louder[next];
             ++next;
-            if (gate != nullptr && !gate->Wanted(now)) continue;
+            if (gate != nullptr && !gate->Wanted(now, isLouder)) continue;
             if (news != nullptr) ++*news;
-            if (schedule.PacketArrived(now, packetLength)) ticks.push_back({now, true});
+            if (schedule.PacketArrived(now, packetLength, isLouder)) ticks.push_back({now, true});
         } else if (schedule.FallbackFired(now)) {
             ticks.push_back({now, false});
         }
@@ -61,6 +64,16 @@ std::vector<Clock::time_point> Packets(Duration period, Clock::time_point from,
     for (Clock::time_point at = from + period; at <= to; at += period)
         packets.push_back(at + Duration(late(random)));
     return packets;
+}
+
+// Every packet louder than the one before it with a chance of one in `oneIn` (music with many
+// onsets, or noise that crosses the detector's threshold now and then).
+std::vector<bool> SomeLouder(std::size_t count, unsigned oneIn) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<unsigned> draw(1, oneIn);
+    std::vector<bool> louder(count);
+    for (std::size_t i = 0; i < count; ++i) louder[i] = draw(random) == 1;
+    return louder;
 }
 
 std::size_t TicksBetween(const std::vector<Tick>& ticks, Clock::time_point from,
@@ -107,6 +120,66 @@ TEST(AudioTickScheduleTest, EverySecondHasTheIntervalsTicksWhateverThePackets) {
     }
 }
 
+TEST(AudioTickScheduleTest, LouderPacketsKeepTheRateAndRunAtMostOneTickAhead) {
+    for (const RateCase& c : kRateCases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
+                                        << c.packet / 1us << " us, jitter " << c.jitter / 1us);
+        const auto end = kStart + 20s;
+        const std::vector<Clock::time_point> packets = Packets(c.packet, kStart, end, c.jitter);
+        const std::vector<Tick> ticks =
+            Simulate(c.interval, c.packet, packets, end, SomeLouder(packets.size(), 3));
+        const auto perSecond = static_cast<double>(1s / c.interval);
+        // A second may begin with a tick that took the place of one just after it.
+        for (auto second = kStart + 1s; second < end; second += 1s)
+            EXPECT_NEAR(perSecond, TicksBetween(ticks, second, second + 1s), 2.01)
+                << "second " << (second - kStart) / 1s;
+        // Tick k is due k + 1 intervals after the start; it comes at the earliest when tick k - 1
+        // was due.
+        for (std::size_t k = 0; k < ticks.size(); ++k)
+            ASSERT_GE(ticks[k].at, kStart + c.interval * static_cast<int>(k)) << "tick " << k;
+    }
+}
+
+// An onset ticks the page on its own packet, wherever it falls between two due times.
+TEST(AudioTickScheduleTest, ALouderPacketTicksThePageAtOnce) {
+    for (const Duration interval : {15ms, 25ms, 100ms}) {
+        for (Duration phase = 0ms; phase < interval; phase += 1ms) {
+            SCOPED_TRACE(testing::Message()
+                         << "interval " << interval / 1ms << " ms, phase " << phase / 1ms);
+            const auto end = kStart + 2s;
+            const std::vector<Clock::time_point> packets = Packets(10ms, kStart, end);
+            std::vector<bool> louder(packets.size());
+            louder[100] = true;
+            const std::vector<Tick> ticks =
+                Simulate(interval, 10ms, packets, end, louder, kStart + phase);
+            EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(),
+                                    [&](const Tick& tick) { return tick.at == packets[100]; }));
+        }
+    }
+}
+
+// Two onsets in a row: the second waits until the tick that the first took the place of is due.
+TEST(AudioTickScheduleTest, ALouderPacketDoesNotTickTwoTicksAhead) {
+    AudioTickSchedule schedule;
+    schedule.Start(kStart, 25ms);
+    struct Step {
+        Duration at;
+        bool louder;
+        bool ticks;
+        Duration dueAfter;
+    };
+    const Step steps[] = {
+        {10ms, false, false, 25ms},  {20ms, false, true, 50ms},   {30ms, true, true, 75ms},
+        {40ms, true, false, 75ms},   {50ms, false, false, 75ms},  {50ms, true, true, 100ms},
+        {60ms, false, false, 100ms}, {90ms, false, false, 100ms}, {100ms, false, true, 125ms},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "packet at " << step.at / 1ms << " ms");
+        EXPECT_EQ(step.ticks, schedule.PacketArrived(kStart + step.at, 10ms, step.louder));
+        EXPECT_EQ(kStart + step.dueAfter, schedule.Due());
+    }
+}
+
 TEST(AudioTickScheduleTest, FlowingPacketsDriveEveryTick) {
     for (const RateCase& c : kRateCases) {
         // The fallback only steps in where a packet came later than it should.
@@ -130,11 +203,12 @@ TEST(AudioTickScheduleTest, PacketsHeldBackFromThePageWouldNotHaveTickedIt) {
         // Packets stop for a second in the middle: the fallback ticks then.
         std::vector<Clock::time_point> packets = Packets(c.packet, kStart, kStart + 4s, c.jitter);
         for (const auto at : Packets(c.packet, kStart + 5s, end, c.jitter)) packets.push_back(at);
+        const std::vector<bool> louder = SomeLouder(packets.size(), 5);
         PacketNewsGate gate;
         std::size_t news = 0;
         const std::vector<Tick> gated =
-            Simulate(c.interval, c.packet, packets, end, kStart, &gate, &news);
-        const std::vector<Tick> ungated = Simulate(c.interval, c.packet, packets, end);
+            Simulate(c.interval, c.packet, packets, end, louder, kStart, &gate, &news);
+        const std::vector<Tick> ungated = Simulate(c.interval, c.packet, packets, end, louder);
         ASSERT_EQ(gated.size(), ungated.size());
         for (std::size_t i = 0; i < gated.size(); ++i) {
             EXPECT_EQ(gated[i].at, ungated[i].at) << "tick " << i;
@@ -204,30 +278,35 @@ TEST(AudioTickScheduleTest, ANewIntervalMovesTheNextDueTime) {
 }
 
 // The meters count their peak hold and fall in ticks; over the schedule they take as long as
-// they did on a fixed timer of the same interval.
+// they did on a fixed timer of the same interval, onsets or not.
 TEST(AudioTickScheduleTest, PeakHoldAndFallLastAsLongAsOnAFixedTimer) {
     for (const RateCase& c : kRateCases) {
-        SCOPED_TRACE(testing::Message() << "interval " << c.interval / 1us << " us, packets "
-                                        << c.packet / 1us << " us");
-        const auto end = kStart + 10s;
-        const std::vector<Tick> ticks =
-            Simulate(c.interval, c.packet, Packets(c.packet, kStart, end, c.jitter), end);
+        for (const unsigned louderOneIn : {0u, 3u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "interval " << c.interval / 1us << " us, packets " << c.packet / 1us
+                         << " us, louder one in " << louderOneIn);
+            const auto end = kStart + 10s;
+            const std::vector<Clock::time_point> packets = Packets(c.packet, kStart, end, c.jitter);
+            const std::vector<bool> louder =
+                louderOneIn == 0 ? std::vector<bool>{} : SomeLouder(packets.size(), louderOneIn);
+            const std::vector<Tick> ticks = Simulate(c.interval, c.packet, packets, end, louder);
 
-        // A full-scale peak at the first tick, silence after it.
-        float peak = 0.0f;
-        int hold = 0;
-        UpdatePeakHold(1.0f, peak, hold);
-        std::size_t ticksToZero = 1;
-        while (peak > 0.0f) {
-            UpdatePeakHold(0.0f, peak, hold);
-            ++ticksToZero;
+            // A full-scale peak at the first tick, silence after it.
+            float peak = 0.0f;
+            int hold = 0;
+            UpdatePeakHold(1.0f, peak, hold);
+            std::size_t ticksToZero = 1;
+            while (peak > 0.0f) {
+                UpdatePeakHold(0.0f, peak, hold);
+                ++ticksToZero;
+            }
+            ASSERT_LT(ticksToZero, ticks.size());
+            const Duration onTheSchedule = ticks[ticksToZero - 1].at - ticks[0].at;
+            const Duration onAFixedTimer = c.interval * static_cast<int>(ticksToZero - 1);
+            EXPECT_LE(onTheSchedule > onAFixedTimer ? onTheSchedule - onAFixedTimer
+                                                    : onAFixedTimer - onTheSchedule,
+                      c.interval);
         }
-        ASSERT_LT(ticksToZero, ticks.size());
-        const Duration onTheSchedule = ticks[ticksToZero - 1].at - ticks[0].at;
-        const Duration onAFixedTimer = c.interval * static_cast<int>(ticksToZero - 1);
-        EXPECT_LE(onTheSchedule > onAFixedTimer ? onTheSchedule - onAFixedTimer
-                                                : onAFixedTimer - onTheSchedule,
-                  c.interval);
     }
 }
 

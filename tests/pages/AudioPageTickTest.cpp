@@ -2,7 +2,10 @@
 // timer while no packet comes. The pages' clock is driven by the test; the capture thread and
 // the timer run for real.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "AudioPageTraits.h"
@@ -18,8 +21,25 @@ using Clock = AudioTickSchedule::Clock;
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kPacketFrames = 480;  // 10 ms
 
-MadePacket Quiet() {
-    return MakePacket<float>(std::vector<float>(2 * kPacketFrames, 0.01f), kPacketFrames);
+// Audio below what counts as an onset: only the due times tick the page.
+MadePacket Faint() {
+    return MakePacket<float>(std::vector<float>(2 * kPacketFrames, 0.0005f), kPacketFrames);
+}
+
+// A packet of a 1 kHz tone in both channels.
+MadePacket Tone(float amplitude) {
+    std::vector<float> samples;
+    for (std::uint32_t i = 0; i < kPacketFrames; ++i) {
+        const float x = amplitude * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * i / kRate));
+        samples.insert(samples.end(), {x, x});
+    }
+    return MakePacket<float>(samples, kPacketFrames);
+}
+
+std::size_t LitLeds(const Ws2812Frame& frame) {
+    return static_cast<std::size_t>(std::count_if(frame.begin(), frame.end(), [](Ws2812Color c) {
+        return c.r != 0 || c.g != 0 || c.b != 0;
+    }));
 }
 
 template <typename PageTraits>
@@ -52,9 +72,9 @@ protected:
     }
 
     // Hands the page a packet and lets it take the news.
-    void Feed(AudioPage* page) {
+    void Feed(AudioPage* page, MadePacket packet = Faint()) {
         const std::uint64_t before = page->Ticks();
-        run_.Feed(Quiet());
+        run_.Feed(std::move(packet));
         ASSERT_TRUE(run_.WaitDelivered());
         // The news is a queued call: it has been taken when a tick shows or once the events
         // queued now have run.
@@ -86,6 +106,31 @@ TYPED_TEST(AudioPageTickTest, APacketTicksThePageOnceTheTickIsDue) {
     this->now_ = this->start_ + 45ms;
     this->Feed(page);
     EXPECT_EQ(2u, page->Ticks());
+}
+
+TYPED_TEST(AudioPageTickTest, AnOnsetTicksThePageAtOnce) {
+    auto* page = this->StartedPage();
+    this->now_ = this->start_ + 20ms;
+    this->Feed(page);
+    ASSERT_EQ(1u, page->Ticks());
+    ASSERT_EQ(0u, LitLeds(TypeParam::Frame(page)));
+
+    // A tone begins 5 ms before the next due time's packet would come: it is on the strip now.
+    this->now_ = this->start_ + 30ms;
+    this->Feed(page, Tone(0.5f));
+    EXPECT_EQ(2u, page->Ticks());
+    EXPECT_GT(LitLeds(TypeParam::Frame(page)), 0u);
+
+    // That tick took the place of the one due at 50 ms: a second onset waits for that time.
+    this->now_ = this->start_ + 40ms;
+    this->Feed(page, Tone(0.9f));
+    EXPECT_EQ(2u, page->Ticks());
+    this->now_ = this->start_ + 50ms;
+    this->Feed(page, Tone(0.9f));
+    EXPECT_EQ(2u, page->Ticks()) << "as loud as the packet before: due at 75 ms";
+    this->now_ = this->start_ + 70ms;
+    this->Feed(page, Tone(0.9f));
+    EXPECT_EQ(3u, page->Ticks());
 }
 
 TYPED_TEST(AudioPageTickTest, TheWriteTimerTicksWhileNoPacketComes) {
