@@ -15,9 +15,11 @@
 // everything the pages count in ticks (smoothing, peak hold, peak fall) keeps its timing.
 //
 // Packets clearly louder than the ones before them (an onset: a beat, a note) tick the page at
-// once, as soon as the previous due time has passed, so that the onset does not wait for the
-// next due time, up to an interval. The due times stay where they are: such a tick takes the
-// next one's place, so the schedule runs at most one tick ahead and the rate is unchanged.
+// once, so that the onset does not wait for the next due time, up to an interval. The due times
+// stay where they are: such a tick takes the next one's place, so the rate is unchanged. The
+// schedule runs up to two ticks ahead: a note that begins late in a packet is louder again in
+// the next packet, and the spectrum's window, which weighs the newest samples little, often
+// shows it only then.
 class AudioTickSchedule {
 public:
     using Clock = std::chrono::steady_clock;
@@ -40,8 +42,8 @@ public:
     Clock::time_point TickableFrom() const {
         return packetSeen ? due - halfPacket : due - interval / 2;
     }
-    // The earliest time at which louder packets tick the page: the previous due time.
-    Clock::time_point LouderTickableFrom() const { return due - interval; }
+    // The earliest time at which louder packets tick the page: two ticks ahead of the schedule.
+    Clock::time_point LouderTickableFrom() const { return due - 2 * interval; }
     // When the fallback timer is to fire next: a packet past the due time.
     Clock::time_point FallbackAt() const { return due + 2 * halfPacket; }
 

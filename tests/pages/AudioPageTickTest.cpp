@@ -121,15 +121,13 @@ TYPED_TEST(AudioPageTickTest, AnOnsetTicksThePageAtOnce) {
     EXPECT_EQ(2u, page->Ticks());
     EXPECT_GT(LitLeds(TypeParam::Frame(page)), 0u);
 
-    // That tick took the place of the one due at 50 ms: a second onset waits for that time.
+    // That tick took the place of the one due at 50 ms; audio as loud as before waits for the
+    // next due time.
     this->now_ = this->start_ + 40ms;
-    this->Feed(page, Tone(0.9f));
+    this->Feed(page, Tone(0.5f));
     EXPECT_EQ(2u, page->Ticks());
-    this->now_ = this->start_ + 50ms;
-    this->Feed(page, Tone(0.9f));
-    EXPECT_EQ(2u, page->Ticks()) << "as loud as the packet before: due at 75 ms";
     this->now_ = this->start_ + 70ms;
-    this->Feed(page, Tone(0.9f));
+    this->Feed(page, Tone(0.5f));
     EXPECT_EQ(3u, page->Ticks());
 }
 
