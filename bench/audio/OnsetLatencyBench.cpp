@@ -2,6 +2,11 @@
 // for both audio pages at two update intervals. Started by onset-latency.sh, which provides
 // a private sound server whose default sink is a null sink.
 //
+// The onset is the burst's play time on the sink, worked out from the server's timing reports.
+// A second reference takes no report: the moment a plain client of the monitor, recording as
+// the program does, first hears the burst. From it to the first changed frame is the time the
+// program itself adds; from the play time to it is where the server puts the play time.
+//
 //   audio_onset_latency_bench PIXTREL_BINARY [BURSTS]     (default 50 per case)
 
 #include <time.h>
@@ -16,7 +21,9 @@
 #include <vector>
 
 #include "BenchProgram.h"
+#include "MonitorListener.h"
 #include "PortRecorder.h"
+#include "PulseClient.h"
 #include "TonePlayer.h"
 #include "ledout/Ws2812.h"
 
@@ -91,6 +98,8 @@ bool WaitSettled(PortRecorder& port, BenchProgram& program, std::int64_t timeout
 
 struct Outcome {
     std::vector<double> latenciesMs;
+    std::vector<double> fromHeardMs;   // the first changed frame after the monitor heard it
+    std::vector<double> heardAfterMs;  // the monitor heard it after the play time
     int missed = 0;
     int disturbed = 0;
     int unsettled = 0;
@@ -100,16 +109,20 @@ struct Outcome {
 struct Burst {
     enum class Result { kAnswered, kMissed, kDisturbed } result;
     double latencyMs = 0.0;
+    // Empty when the monitor's listener did not hear the burst.
+    std::optional<double> fromHeardMs = std::nullopt;
+    std::optional<double> heardAfterMs = std::nullopt;
 };
 
 // One burst at a random moment, and the first frame that changed after its onset.
-Burst MeasureBurst(PortRecorder& port, TonePlayer& player, std::mt19937& random,
-                   unsigned intervalMs) {
+Burst MeasureBurst(PortRecorder& port, TonePlayer& player, MonitorListener& listener,
+                   std::mt19937& random, unsigned intervalMs) {
     // A random wait and a random place in the stream: the onset falls anywhere in the tick.
     std::uniform_int_distribution<std::int64_t> wait(0, intervalMs * 1'000'000ll);
     SleepNs(wait(random));
     std::uniform_int_distribution<std::uint32_t> delay(0, TonePlayer::kRate * intervalMs / 1000);
     const std::int64_t scheduled = MonotonicNow();
+    listener.Listen();
     const std::uint64_t start =
         player.ScheduleBurst(kToneHz, kToneAmplitude, delay(random), kBurstFrames);
     std::optional<std::int64_t> onset = player.PlayTimeNs(start);
@@ -124,7 +137,12 @@ Burst MeasureBurst(PortRecorder& port, TonePlayer& player, std::mt19937& random,
     if (early >= 0 && early < answerFrom) return {Burst::Result::kDisturbed};
     const std::int64_t change = port.FirstChangeAfter(answerFrom);
     if (change < 0 || change > *onset + kMissedNs) return {Burst::Result::kMissed};
-    return {Burst::Result::kAnswered, static_cast<double>(change - *onset) / 1e6};
+    Burst burst{Burst::Result::kAnswered, static_cast<double>(change - *onset) / 1e6};
+    if (const std::int64_t heard = listener.HeardNs(); heard >= 0) {
+        burst.fromHeardMs = static_cast<double>(change - heard) / 1e6;
+        burst.heardAfterMs = static_cast<double>(heard - *onset) / 1e6;
+    }
+    return burst;
 }
 
 // The program on a port of its own. A pseudo-terminal's name is reused once it is closed, and
@@ -168,10 +186,18 @@ ProgramOnPort StartOnOwnPort(const std::string& binary, const Case& item) {
 
 Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt19937& random) {
     Outcome outcome;
-    TonePlayer player(kPlayerLatencyMs);
-    if (std::string failure = player.Start(); !failure.empty()) {
-        outcome.failure = "player: " + failure;
+    PulseClient client;
+    if (std::string failure = client.Connect("pixtrel-bench"); !failure.empty()) {
+        outcome.failure = "sound server: " + failure;
         return outcome;
+    }
+    TonePlayer player(client, kPlayerLatencyMs);
+    MonitorListener listener(client);
+    for (const std::string& failure : {player.Start(), listener.Start()}) {
+        if (!failure.empty()) {
+            outcome.failure = failure;
+            return outcome;
+        }
     }
     ProgramOnPort started = StartOnOwnPort(binary, item);
     if (!started.failure.empty()) {
@@ -189,8 +215,8 @@ Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt
     // after one has been answered.
     bool answered = false;
     for (int i = 0; i < 10 && !answered && program.Running(); ++i) {
-        answered =
-            MeasureBurst(port, player, random, item.intervalMs).result == Burst::Result::kAnswered;
+        answered = MeasureBurst(port, player, listener, random, item.intervalMs).result ==
+                   Burst::Result::kAnswered;
         WaitSettled(port, program, 10'000'000'000);
     }
     if (!answered) {
@@ -199,9 +225,13 @@ Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt
     }
     for (int i = 0; i < bursts && program.Running(); ++i) {
         if (!WaitSettled(port, program, 10'000'000'000)) ++outcome.unsettled;
-        const Burst burst = MeasureBurst(port, player, random, item.intervalMs);
+        const Burst burst = MeasureBurst(port, player, listener, random, item.intervalMs);
         if (burst.result == Burst::Result::kAnswered) {
             outcome.latenciesMs.push_back(burst.latencyMs);
+            if (burst.fromHeardMs) {
+                outcome.fromHeardMs.push_back(*burst.fromHeardMs);
+                outcome.heardAfterMs.push_back(*burst.heardAfterMs);
+            }
         } else if (burst.result == Burst::Result::kMissed) {
             ++outcome.missed;
         } else {
@@ -250,8 +280,11 @@ int main(int argc, char** argv) {
     std::printf(
         "Tone onset on the sink to the first changed frame on the port, %d bursts, %u LEDs\n",
         bursts, kLeds);
-    std::printf("%-9s %8s %8s %8s %8s %8s %7s\n", "page", "interval", "p50 ms", "p90 ms", "max ms",
-                "min ms", "missed");
+    std::printf(
+        "From the monitor: the same frames, timed from when a plain client of the monitor "
+        "heard the burst\n(p50, p90); heard: when it heard it, after the play time (p50)\n");
+    std::printf("%-9s %8s %8s %8s %8s %8s %7s  %-17s %8s\n", "page", "interval", "p50 ms", "p90 ms",
+                "max ms", "min ms", "missed", "from the monitor", "heard");
     std::fflush(stdout);
     int status = 0;
     for (const Case& item : cases) {
@@ -262,10 +295,17 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             const std::vector<double>& values = outcome.latenciesMs;
-            std::printf("%-9s %5u ms %8.1f %8.1f %8.1f %8.1f %7d\n", item.page, item.intervalMs,
+            std::printf("%-9s %5u ms %8.1f %8.1f %8.1f %8.1f %7d", item.page, item.intervalMs,
                         Percentile(values, 0.5), Percentile(values, 0.9),
                         *std::max_element(values.begin(), values.end()),
                         *std::min_element(values.begin(), values.end()), outcome.missed);
+            if (outcome.fromHeardMs.empty()) {
+                std::printf("  not heard\n");
+            } else {
+                std::printf("  %8.1f %8.1f %8.1f\n", Percentile(outcome.fromHeardMs, 0.5),
+                            Percentile(outcome.fromHeardMs, 0.9),
+                            Percentile(outcome.heardAfterMs, 0.5));
+            }
         }
         if (outcome.unsettled != 0)
             std::printf("          %d bursts started before the frames stood still\n",

@@ -1,7 +1,5 @@
 #include "TonePlayer.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
 #include <pulse/sample.h>
 #include <time.h>
 
@@ -49,76 +47,37 @@ constexpr std::int64_t kRoundTripLimitNs = 1'000'000;
 
 }  // namespace
 
-TonePlayer::TonePlayer(unsigned latencyMs) : latencyMs_(latencyMs) {}
+TonePlayer::TonePlayer(PulseClient& client, unsigned latencyMs)
+    : client_(client), loop_(client.Loop()), latencyMs_(latencyMs) {}
 
 TonePlayer::~TonePlayer() {
-    if (loop_ != nullptr) pa_threaded_mainloop_stop(loop_);
-    if (stream_ != nullptr) {
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-    }
-    if (context_ != nullptr) {
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-    }
-    if (loop_ != nullptr) pa_threaded_mainloop_free(loop_);
+    // The client keeps the stream until its own end; its loop must not call back into this.
+    if (stream_ == nullptr) return;
+    pa_threaded_mainloop_lock(loop_);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 std::string TonePlayer::Start() {
-    loop_ = pa_threaded_mainloop_new();
-    if (loop_ == nullptr) return "no main loop";
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "pixtrel-bench-player");
-    pa_context_set_state_callback(context_, &TonePlayer::OnContextState, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return std::string("connect: ") + pa_strerror(pa_context_errno(context_));
-    pa_threaded_mainloop_lock(loop_);
-    if (pa_threaded_mainloop_start(loop_) < 0) {
-        pa_threaded_mainloop_unlock(loop_);
-        return "main loop did not start";
-    }
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            pa_threaded_mainloop_unlock(loop_);
-            return std::string("server: ") + pa_strerror(pa_context_errno(context_));
-        }
-        pa_threaded_mainloop_wait(loop_);
-    }
-
-    stream_ = pa_stream_new(context_, "tone bursts", &kSpec, nullptr);
-    pa_stream_set_state_callback(stream_, &TonePlayer::OnStreamState, this);
-    pa_stream_set_write_callback(stream_, &TonePlayer::OnWritable, this);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMs_ * 1000, &kSpec));
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = PA_STREAM_ADJUST_LATENCY;
-    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-        pa_threaded_mainloop_unlock(loop_);
-        return std::string("playback: ") + pa_strerror(pa_context_errno(context_));
-    }
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            pa_threaded_mainloop_unlock(loop_);
-            return std::string("playback: ") + pa_strerror(pa_context_errno(context_));
-        }
-        pa_threaded_mainloop_wait(loop_);
-    }
-    pa_threaded_mainloop_unlock(loop_);
-    return {};
-}
-
-void TonePlayer::OnContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<TonePlayer*>(self)->loop_, 0);
-}
-
-void TonePlayer::OnStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<TonePlayer*>(self)->loop_, 0);
+    std::string error;
+    const pa_stream* added = client_.AddStream(
+        "tone bursts", kSpec,
+        [this](pa_stream* stream) {
+            // Its callbacks may come before the client hands the stream back.
+            stream_ = stream;
+            pa_stream_set_write_callback(stream, &TonePlayer::OnWritable, this);
+            pa_buffer_attr attributes{};
+            attributes.maxlength = static_cast<std::uint32_t>(-1);
+            attributes.tlength =
+                static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMs_ * 1000, &kSpec));
+            attributes.prebuf = static_cast<std::uint32_t>(-1);
+            attributes.minreq = static_cast<std::uint32_t>(-1);
+            attributes.fragsize = static_cast<std::uint32_t>(-1);
+            return pa_stream_connect_playback(stream, nullptr, &attributes,
+                                              PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
+        },
+        error);
+    return added != nullptr ? std::string() : "playback: " + error;
 }
 
 void TonePlayer::OnWritable(pa_stream*, std::size_t bytes, void* self) {

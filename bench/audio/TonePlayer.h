@@ -1,11 +1,12 @@
 #pragma once
 
 #include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "PulseClient.h"
 
 // A playback stream to the default sink that never stops: silence, with tone bursts placed at
 // chosen sample positions. It tells when a given sample reaches the sink on CLOCK_MONOTONIC.
@@ -15,12 +16,13 @@ public:
 
     // `latencyMs`: the stream's target length. Keep it above what the program under test asks
     // for, so that the sink's block size follows the program's request and not the player's.
-    explicit TonePlayer(unsigned latencyMs);
+    TonePlayer(PulseClient& client, unsigned latencyMs);
     ~TonePlayer();
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
 
-    // Connects and starts the stream; an empty string on success, else the reason.
+    // Starts the stream on the client's connection; an empty string on success, else the
+    // reason.
     std::string Start();
 
     // Places a burst of `lengthFrames` frames of a sine at `frequencyHz` and `amplitude` so that
@@ -37,15 +39,13 @@ public:
     std::optional<std::int64_t> PlayTimeNs(std::uint64_t index);
 
 private:
-    static void OnContextState(pa_context* context, void* self);
-    static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void OnTimingUpdated(pa_stream* stream, int success, void* self);
     void Fill(std::size_t bytes);
 
+    PulseClient& client_;
+    pa_threaded_mainloop* loop_;
     unsigned latencyMs_;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
 
     // Guarded by the main loop's lock.

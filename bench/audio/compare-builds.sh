@@ -43,7 +43,7 @@ for server in $servers; do
             >"$out/$label-$server-cpu.txt" || echo "   (CPU run failed; see $out)" >&2
         # p50/p90 of each latency case; ratio and server CPU beside each program of each CPU case
         # (the summary's last column, wakeups per second, is left out).
-        latency=$(awk '/^(VU meter|spectrum) / && NF >= 8 { printf "%s/%s  ", $(NF-4), $(NF-3) }' \
+        latency=$(awk '/^(VU meter|spectrum) / && NF >= 8 { for (i = 1; i < NF; i++) if ($i == "ms") { printf "%s/%s  ", $(i+1), $(i+2); break } }' \
             "$out/$label-$server-latency.txt")
         cpu=$(awk '/^Medians/ { on = 1; next } on && !/^case/ { printf "%s %s/%s  ", $(NF-3), $(NF-2), $(NF-1) }' \
             "$out/$label-$server-cpu.txt")

@@ -1,0 +1,78 @@
+#include "MonitorListener.h"
+
+#include <pulse/sample.h>
+
+#include <cmath>
+
+#include "PortRecorder.h"
+
+namespace {
+
+const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, MonitorListener::kRate, 2};
+// The player writes exact zeros between bursts; a burst's sine passes this within a sample or
+// two.
+constexpr float kSoundAbove = 0.01f;
+
+}  // namespace
+
+MonitorListener::MonitorListener(PulseClient& client) : client_(client) {}
+
+MonitorListener::~MonitorListener() {
+    // The client keeps the stream until its own end; its loop must not call back into this.
+    if (stream_ == nullptr) return;
+    pa_threaded_mainloop_lock(client_.Loop());
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_threaded_mainloop_unlock(client_.Loop());
+}
+
+std::string MonitorListener::Start() {
+    std::string error;
+    const std::string monitor = client_.DefaultSinkMonitor(error);
+    if (monitor.empty()) return "record: " + error;
+    const pa_stream* added = client_.AddStream(
+        "monitor listener", kSpec,
+        [this, &monitor](pa_stream* stream) {
+            // Its callbacks may come before the client hands the stream back.
+            stream_ = stream;
+            pa_stream_set_read_callback(stream, &MonitorListener::OnReadable, this);
+            pa_buffer_attr attributes{};
+            attributes.maxlength = static_cast<std::uint32_t>(-1);
+            attributes.fragsize =
+                static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * 1000, &kSpec));
+            return pa_stream_connect_record(stream, monitor.c_str(), &attributes,
+                                            PA_STREAM_ADJUST_LATENCY);
+        },
+        error);
+    return added != nullptr ? std::string() : "record: " + error;
+}
+
+void MonitorListener::Listen() {
+    heardNs_ = -1;
+    listening_ = true;
+}
+
+void MonitorListener::OnReadable(pa_stream*, std::size_t, void* self) {
+    static_cast<MonitorListener*>(self)->Read();
+}
+
+// Runs on the main loop's thread, which holds the lock.
+void MonitorListener::Read() {
+    const std::int64_t arrived = MonotonicNow();
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0) return;
+        // Null data is a hole in the stream: nothing to look at, but it is dropped all the same.
+        if (data != nullptr && listening_) {
+            const auto* samples = static_cast<const float*>(data);
+            for (std::size_t i = 0; i < bytes / sizeof(float); ++i) {
+                if (std::fabs(samples[i]) > kSoundAbove) {
+                    heardNs_ = arrived;
+                    listening_ = false;
+                    break;
+                }
+            }
+        }
+        pa_stream_drop(stream_);
+    }
+}

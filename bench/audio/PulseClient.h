@@ -1,0 +1,55 @@
+#pragma once
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <string>
+#include <vector>
+
+// A connection to the sound server with a main loop on a thread of its own, shared by the
+// benchmark's streams: their callbacks run on that thread, which holds the loop's lock.
+class PulseClient {
+public:
+    PulseClient() = default;
+    // Stops the loop, then disconnects the streams it was handed and the connection.
+    ~PulseClient();
+    PulseClient(const PulseClient&) = delete;
+    PulseClient& operator=(const PulseClient&) = delete;
+
+    // Connects and starts the loop; an empty string on success, else the reason.
+    std::string Connect(const char* name);
+
+    // Connects a new stream with `connect`, called with the loop locked, and waits until it is
+    // ready; the client keeps it until its end. Null, and `error` set, on failure.
+    template <typename ConnectStream>
+    pa_stream* AddStream(const char* name, const pa_sample_spec& spec, ConnectStream connect,
+                         std::string& error);
+
+    pa_threaded_mainloop* Loop() const { return loop_; }
+
+    // The name of the default sink's monitor source; empty, and `error` set, when the server
+    // does not tell.
+    std::string DefaultSinkMonitor(std::string& error);
+
+private:
+    pa_stream* NewStream(const char* name, const pa_sample_spec& spec);
+    // With the loop locked: waits until the stream is ready; false when it failed.
+    bool WaitReady(pa_stream* stream, std::string& error);
+    std::string ServerError() const;
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::vector<pa_stream*> streams_;
+};
+
+template <typename ConnectStream>
+pa_stream* PulseClient::AddStream(const char* name, const pa_sample_spec& spec,
+                                  ConnectStream connect, std::string& error) {
+    pa_threaded_mainloop_lock(loop_);
+    pa_stream* stream = NewStream(name, spec);
+    const bool ready = stream != nullptr && connect(stream) >= 0 && WaitReady(stream, error);
+    if (!ready && error.empty()) error = ServerError();
+    pa_threaded_mainloop_unlock(loop_);
+    return ready ? stream : nullptr;
+}
