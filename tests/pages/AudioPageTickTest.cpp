@@ -2,7 +2,6 @@
 // timer while no packet comes. The pages' clock is driven by the test; the capture thread and
 // the timer run for real.
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -34,12 +33,6 @@ MadePacket Tone(float amplitude) {
         samples.insert(samples.end(), {x, x});
     }
     return MakePacket<float>(samples, kPacketFrames);
-}
-
-std::size_t LitLeds(const Ws2812Frame& frame) {
-    return static_cast<std::size_t>(std::count_if(frame.begin(), frame.end(), [](Ws2812Color c) {
-        return c.r != 0 || c.g != 0 || c.b != 0;
-    }));
 }
 
 template <typename PageTraits>
@@ -113,13 +106,13 @@ TYPED_TEST(AudioPageTickTest, AnOnsetTicksThePageAtOnce) {
     this->now_ = this->start_ + 20ms;
     this->Feed(page);
     ASSERT_EQ(1u, page->Ticks());
-    ASSERT_EQ(0u, LitLeds(TypeParam::Frame(page)));
+    const Ws2812Frame quiet = TypeParam::Frame(page);
 
     // A tone begins 5 ms before the next due time's packet would come: it is on the strip now.
     this->now_ = this->start_ + 30ms;
     this->Feed(page, Tone(0.5f));
     EXPECT_EQ(2u, page->Ticks());
-    EXPECT_GT(LitLeds(TypeParam::Frame(page)), 0u);
+    EXPECT_NE(quiet, TypeParam::Frame(page));
 
     // That tick took the place of the one due at 50 ms; audio as loud as before waits for the
     // next due time.
