@@ -8,7 +8,7 @@
 
 namespace {
 
-const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, MonitorListener::kRate, 2};
+const pa_sample_spec kFormat{PA_SAMPLE_FLOAT32LE, MonitorListener::kRate, 2};
 // The player writes exact zeros between bursts; a burst's sine passes this within a sample or
 // two.
 constexpr float kSoundAbove = 0.01f;
@@ -18,11 +18,7 @@ constexpr float kSoundAbove = 0.01f;
 MonitorListener::MonitorListener(PulseClient& client) : client_(client) {}
 
 MonitorListener::~MonitorListener() {
-    // The client keeps the stream until its own end; its loop must not call back into this.
-    if (stream_ == nullptr) return;
-    pa_threaded_mainloop_lock(client_.Loop());
-    pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pa_threaded_mainloop_unlock(client_.Loop());
+    if (stream_ != nullptr) client_.DropCallbacks(stream_);
 }
 
 std::string MonitorListener::Start() {
@@ -30,15 +26,14 @@ std::string MonitorListener::Start() {
     const std::string monitor = client_.DefaultSinkMonitor(error);
     if (monitor.empty()) return "record: " + error;
     const pa_stream* added = client_.AddStream(
-        "monitor listener", kSpec,
+        "monitor listener", kFormat,
         [this, &monitor](pa_stream* stream) {
             // Its callbacks may come before the client hands the stream back.
             stream_ = stream;
             pa_stream_set_read_callback(stream, &MonitorListener::OnReadable, this);
-            pa_buffer_attr attributes{};
-            attributes.maxlength = static_cast<std::uint32_t>(-1);
+            pa_buffer_attr attributes = ServerChosenBuffer();
             attributes.fragsize =
-                static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * 1000, &kSpec));
+                static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * 1000, &kFormat));
             return pa_stream_connect_record(stream, monitor.c_str(), &attributes,
                                             PA_STREAM_ADJUST_LATENCY);
         },

@@ -52,14 +52,21 @@ std::string PulseClient::Connect(const char* name) {
     return error;
 }
 
-pa_stream* PulseClient::NewStream(const char* name, const pa_sample_spec& spec) {
-    pa_stream* stream = pa_stream_new(context_, name, &spec, nullptr);
+pa_stream* PulseClient::NewStream(const char* name, const pa_sample_spec& sampleFormat) {
+    pa_stream* stream = pa_stream_new(context_, name, &sampleFormat, nullptr);
     if (stream == nullptr) return nullptr;
     streams_.push_back(stream);
     pa_stream_set_state_callback(
         stream, [](pa_stream*, void* loop) { Signal(static_cast<pa_threaded_mainloop*>(loop)); },
         loop_);
     return stream;
+}
+
+void PulseClient::DropCallbacks(pa_stream* stream) {
+    pa_threaded_mainloop_lock(loop_);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 bool PulseClient::WaitReady(pa_stream* stream, std::string& error) {

@@ -4,6 +4,7 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ public:
     // Connects a new stream with `connect`, called with the loop locked, and waits until it is
     // ready; the client keeps it until its end. Null, and `error` set, on failure.
     template <typename ConnectStream>
-    pa_stream* AddStream(const char* name, const pa_sample_spec& spec, ConnectStream connect,
-                         std::string& error);
+    pa_stream* AddStream(const char* name, const pa_sample_spec& sampleFormat,
+                         ConnectStream connect, std::string& error);
+    // Its owner goes before the client: the loop no longer calls back into it for `stream`.
+    void DropCallbacks(pa_stream* stream);
 
     pa_threaded_mainloop* Loop() const { return loop_; }
 
@@ -33,7 +36,7 @@ public:
     std::string DefaultSinkMonitor(std::string& error);
 
 private:
-    pa_stream* NewStream(const char* name, const pa_sample_spec& spec);
+    pa_stream* NewStream(const char* name, const pa_sample_spec& sampleFormat);
     // With the loop locked: waits until the stream is ready; false when it failed.
     bool WaitReady(pa_stream* stream, std::string& error);
     std::string ServerError() const;
@@ -43,11 +46,17 @@ private:
     std::vector<pa_stream*> streams_;
 };
 
+// Buffer attributes that leave every length to the server; a stream sets the ones it chooses.
+inline pa_buffer_attr ServerChosenBuffer() {
+    const auto chosen = static_cast<std::uint32_t>(-1);
+    return {chosen, chosen, chosen, chosen, chosen};
+}
+
 template <typename ConnectStream>
-pa_stream* PulseClient::AddStream(const char* name, const pa_sample_spec& spec,
+pa_stream* PulseClient::AddStream(const char* name, const pa_sample_spec& sampleFormat,
                                   ConnectStream connect, std::string& error) {
     pa_threaded_mainloop_lock(loop_);
-    pa_stream* stream = NewStream(name, spec);
+    pa_stream* stream = NewStream(name, sampleFormat);
     const bool ready = stream != nullptr && connect(stream) >= 0 && WaitReady(stream, error);
     if (!ready && error.empty()) error = ServerError();
     pa_threaded_mainloop_unlock(loop_);

@@ -40,7 +40,7 @@ std::int64_t MonotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-const pa_sample_spec kSpec{PA_SAMPLE_FLOAT32LE, TonePlayer::kRate, 2};
+const pa_sample_spec kFormat{PA_SAMPLE_FLOAT32LE, TonePlayer::kRate, 2};
 // Longer than a PipeWire quantum of 1024 frames, so that a fresh answer is among them.
 constexpr std::int64_t kTimingSpanNs = 30'000'000;
 constexpr std::int64_t kRoundTripLimitNs = 1'000'000;
@@ -51,28 +51,20 @@ TonePlayer::TonePlayer(PulseClient& client, unsigned latencyMs)
     : client_(client), loop_(client.Loop()), latencyMs_(latencyMs) {}
 
 TonePlayer::~TonePlayer() {
-    // The client keeps the stream until its own end; its loop must not call back into this.
-    if (stream_ == nullptr) return;
-    pa_threaded_mainloop_lock(loop_);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    pa_threaded_mainloop_unlock(loop_);
+    if (stream_ != nullptr) client_.DropCallbacks(stream_);
 }
 
 std::string TonePlayer::Start() {
     std::string error;
     const pa_stream* added = client_.AddStream(
-        "tone bursts", kSpec,
+        "tone bursts", kFormat,
         [this](pa_stream* stream) {
             // Its callbacks may come before the client hands the stream back.
             stream_ = stream;
             pa_stream_set_write_callback(stream, &TonePlayer::OnWritable, this);
-            pa_buffer_attr attributes{};
-            attributes.maxlength = static_cast<std::uint32_t>(-1);
+            pa_buffer_attr attributes = ServerChosenBuffer();
             attributes.tlength =
-                static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMs_ * 1000, &kSpec));
-            attributes.prebuf = static_cast<std::uint32_t>(-1);
-            attributes.minreq = static_cast<std::uint32_t>(-1);
-            attributes.fragsize = static_cast<std::uint32_t>(-1);
+                static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMs_ * 1000, &kFormat));
             return pa_stream_connect_playback(stream, nullptr, &attributes,
                                               PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
         },
@@ -86,7 +78,7 @@ void TonePlayer::OnWritable(pa_stream*, std::size_t bytes, void* self) {
 
 // Runs on the main loop's thread, which holds the lock.
 void TonePlayer::Fill(std::size_t bytes) {
-    const std::size_t frames = bytes / pa_frame_size(&kSpec);
+    const std::size_t frames = bytes / pa_frame_size(&kFormat);
     if (frames == 0) return;
     std::vector<float> samples(frames * 2, 0.0f);
     for (std::size_t i = 0; i < frames; ++i) {
@@ -130,7 +122,7 @@ void TonePlayer::OnTimingUpdated(pa_stream*, int success, void* self) {
 }
 
 std::optional<std::int64_t> TonePlayer::PlayTimeNs(std::uint64_t index) {
-    const std::int64_t frameBytes = static_cast<std::int64_t>(pa_frame_size(&kSpec));
+    const std::int64_t frameBytes = static_cast<std::int64_t>(pa_frame_size(&kFormat));
     std::optional<std::int64_t> earliest;
     const std::int64_t until = MonotonicNs() + kTimingSpanNs;
     for (int attempt = 0; attempt < 200 && (!earliest || MonotonicNs() < until); ++attempt) {

@@ -185,6 +185,15 @@ TEST(AudioTickScheduleTest, LouderPacketsDoNotTickMoreThanTwoTicksAhead) {
 // The meters count their peak hold and fall in ticks; over the schedule they take as long as
 // they did on a fixed timer of the same interval, onsets or not.
 TEST(AudioTickScheduleTest, PeakHoldAndFallLastAsLongAsOnAFixedTimer) {
+    // A full-scale peak at the first tick, silence after it.
+    float peak = 0.0f;
+    int hold = 0;
+    UpdatePeakHold(1.0f, peak, hold);
+    std::size_t ticksToZero = 1;
+    while (peak > 0.0f) {
+        UpdatePeakHold(0.0f, peak, hold);
+        ++ticksToZero;
+    }
     for (const RateCase& c : kRateCases) {
         for (const unsigned louderOneIn : {0u, 3u}) {
             SCOPED_TRACE(testing::Message()
@@ -195,16 +204,6 @@ TEST(AudioTickScheduleTest, PeakHoldAndFallLastAsLongAsOnAFixedTimer) {
             const std::vector<bool> louder =
                 louderOneIn == 0 ? std::vector<bool>{} : SomeLouder(packets.size(), louderOneIn);
             const std::vector<Tick> ticks = Simulate(c.interval, c.packet, packets, end, louder);
-
-            // A full-scale peak at the first tick, silence after it.
-            float peak = 0.0f;
-            int hold = 0;
-            UpdatePeakHold(1.0f, peak, hold);
-            std::size_t ticksToZero = 1;
-            while (peak > 0.0f) {
-                UpdatePeakHold(0.0f, peak, hold);
-                ++ticksToZero;
-            }
             ASSERT_LT(ticksToZero, ticks.size());
             const Duration onTheSchedule = ticks[ticksToZero - 1].at - ticks[0].at;
             const Duration onAFixedTimer = c.interval * static_cast<int>(ticksToZero - 1);
