@@ -85,6 +85,7 @@ void OutputEngine::Close() {
 LedResult OutputEngine::Submit(const Ws2812Frame& frame) {
     LedResult result = LedResult::kOk;
     const char* refusal = nullptr;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (!state_.open || closing_) {
@@ -100,6 +101,7 @@ LedResult OutputEngine::Submit(const Ws2812Frame& frame) {
             if (waiting_) ++state_.framesDropped;
             waiting_ = frame;
             result = state_.lastWriteFailed ? LedResult::kNotWritten : LedResult::kOk;
+            wake = sleepsUntilWoken_;
         }
     }
     // Pages hand frames on every tick: a cause that lasts is logged once, with its count when it
@@ -109,7 +111,7 @@ LedResult OutputEngine::Submit(const Ws2812Frame& frame) {
         return result;
     }
     submitComplaints_.Clear();
-    waiter_.Wake();
+    if (wake) waiter_.Wake();
     return result;
 }
 
@@ -181,11 +183,13 @@ void OutputEngine::Run() {
 
         bool waitForRoom = false;
         Clock::time_point wakeAt = Progress(Clock::now(), waitForRoom);
-        if (!sending_ && !draining_ && port_.IsOpen()) {
-            std::lock_guard lock(mutex_);
-            if (waiting_) wakeAt = std::min(wakeAt, nextFrameAt_);
-        }
         if (turnOff_ != nullptr) wakeAt = std::min(wakeAt, turnOff_->deadline);
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_ && !sending_ && !draining_ && port_.IsOpen())
+                wakeAt = std::min(wakeAt, nextFrameAt_);
+            sleepsUntilWoken_ = !waitForRoom && wakeAt == Clock::time_point::max();
+        }
         if (!waitForRoom && wakeAt <= Clock::now()) continue;
 
         const auto outcome =

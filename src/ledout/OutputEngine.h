@@ -141,6 +141,10 @@ private:
     mutable std::mutex mutex_;
     std::deque<Request> requests_;
     std::optional<Ws2812Frame> waiting_;
+    // The thread sleeps until it is woken: a frame handed over then has to wake it. Otherwise
+    // the thread wakes by itself (for the frame on the wire, or to start the waiting one) and
+    // takes the newest frame then, so waking it for each frame would only cost CPU.
+    bool sleepsUntilWoken_ = true;
     bool stopping_ = false;
     bool closing_ = false;  // the strip's last frame was asked for
     OutputState state_;
