@@ -43,8 +43,10 @@ public:
     virtual WaveFormat Format() const = 0;
     virtual bool CreateStream(std::string& error) = 0;
     virtual bool StartStream(std::string& error) = 0;
-    // Waits up to timeoutMs for packets or a stop request.
-    virtual WaitOutcome Wait(unsigned timeoutMs, std::string& error) = 0;
+    // Waits for packets or a stop request. A session that has to look for packets by itself
+    // returns after pollPeriodMs at the latest; one that its stream wakes when packets arrive
+    // may wait longer, as waking for nothing only costs CPU.
+    virtual WaitOutcome Wait(unsigned pollPeriodMs, std::string& error) = 0;
     virtual PacketOutcome NextPacket(CapturePacket& packet, std::string& error) = 0;
     virtual bool ReleasePacket(std::string& error) = 0;
     virtual void StopStream() = 0;

@@ -13,7 +13,7 @@
 
 namespace {
 
-// The thread waits at most this long between two looks at the stream.
+// How often a session that has to look for packets by itself looks at its stream.
 constexpr unsigned kPollPeriodMs = 10;
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
 

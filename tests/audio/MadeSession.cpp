@@ -76,9 +76,9 @@ public:
     bool CreateStream(std::string&) override { return true; }
     bool StartStream(std::string&) override { return true; }
 
-    WaitOutcome Wait(unsigned timeoutMs, std::string& error) override {
+    WaitOutcome Wait(unsigned pollPeriodMs, std::string& error) override {
         std::unique_lock<std::mutex> guard(run_.mutex);
-        run_.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+        run_.changed.wait_for(guard, std::chrono::milliseconds(pollPeriodMs),
                               [this] { return stop_; });
         if (stop_) return WaitOutcome::Stop;
         if (run_.streamFails || (run_.failAfterPackets && run_.allDelivered)) {

@@ -155,9 +155,9 @@ public:
         return true;
     }
 
-    WaitOutcome Wait(unsigned timeoutMs, std::string& error) override {
+    WaitOutcome Wait(unsigned pollPeriodMs, std::string& error) override {
         if (stopRequested_) return WaitOutcome::Stop;
-        const DWORD waited = WaitForSingleObject(stopEvent_, timeoutMs);
+        const DWORD waited = WaitForSingleObject(stopEvent_, pollPeriodMs);
         if (waited == WAIT_OBJECT_0) return WaitOutcome::Stop;
         if (waited != WAIT_TIMEOUT) {
             char text[64];
