@@ -1,6 +1,7 @@
 #include "MonitorListener.h"
 
 #include <pulse/sample.h>
+#include <pulse/timeval.h>
 
 #include <cmath>
 
@@ -15,7 +16,8 @@ constexpr float kSoundAbove = 0.01f;
 
 }  // namespace
 
-MonitorListener::MonitorListener(PulseClient& client) : client_(client) {}
+MonitorListener::MonitorListener(PulseClient& client, unsigned fragmentMs)
+    : client_(client), fragmentMs_(fragmentMs) {}
 
 MonitorListener::~MonitorListener() {
     if (stream_ != nullptr) client_.DropCallbacks(stream_);
@@ -32,8 +34,8 @@ std::string MonitorListener::Start() {
             stream_ = stream;
             pa_stream_set_read_callback(stream, &MonitorListener::OnReadable, this);
             pa_buffer_attr attributes = ServerChosenBuffer();
-            attributes.fragsize =
-                static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * 1000, &kFormat));
+            attributes.fragsize = static_cast<std::uint32_t>(
+                pa_usec_to_bytes(fragmentMs_ * PA_USEC_PER_MSEC, &kFormat));
             return pa_stream_connect_record(stream, monitor.c_str(), &attributes,
                                             PA_STREAM_ADJUST_LATENCY);
         },

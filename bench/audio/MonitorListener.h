@@ -9,16 +9,16 @@
 #include "PulseClient.h"
 
 // A plain client of the default sink's monitor that records as the program does (float
-// stereo, 10 ms fragments) and notes when sound first reaches it after silence. That is the
+// stereo, fragments as long as the program's) and notes when sound first reaches it after
+// silence. Its fragments must not be shorter than the program's: the shortest fragment of any
+// client of the monitor sets the sink's latency, and so when audio reaches both. That is the
 // earliest moment a capture of the monitor can know of a burst, taken without any timing that
 // the server reports: the time from it to the program's first changed frame is what the
 // program itself adds, whatever the server.
 class MonitorListener {
 public:
     static constexpr std::uint32_t kRate = 48000;
-    static constexpr unsigned kFragmentMs = 10;
-
-    explicit MonitorListener(PulseClient& client);
+    MonitorListener(PulseClient& client, unsigned fragmentMs);
     ~MonitorListener();
     MonitorListener(const MonitorListener&) = delete;
     MonitorListener& operator=(const MonitorListener&) = delete;
@@ -36,6 +36,7 @@ private:
     void Read();
 
     PulseClient& client_;
+    unsigned fragmentMs_;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> listening_{false};
     std::atomic<std::int64_t> heardNs_{-1};

@@ -184,7 +184,8 @@ ProgramOnPort StartOnOwnPort(const std::string& binary, const Case& item) {
     return started;
 }
 
-Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt19937& random) {
+Outcome RunCase(const std::string& binary, const Case& item, int bursts, unsigned fragmentMs,
+                std::mt19937& random) {
     Outcome outcome;
     PulseClient client;
     if (std::string failure = client.Connect("pixtrel-bench"); !failure.empty()) {
@@ -192,7 +193,7 @@ Outcome RunCase(const std::string& binary, const Case& item, int bursts, std::mt
         return outcome;
     }
     TonePlayer player(client, kPlayerLatencyMs);
-    MonitorListener listener(client);
+    MonitorListener listener(client, fragmentMs);
     for (const std::string& failure : {player.Start(), listener.Start()}) {
         if (!failure.empty()) {
             outcome.failure = failure;
@@ -270,6 +271,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "BURSTS must be a positive number\n");
         return 2;
     }
+    // The program's capture fragments; the listener must not ask for shorter ones.
+    const char* fragmentSetting = std::getenv("PIXTREL_BENCH_MONITOR_FRAGMENT_MS");
+    const int fragmentMs = fragmentSetting != nullptr ? std::atoi(fragmentSetting) : 10;
+    if (fragmentMs <= 0 || fragmentMs > 1000) {
+        std::fprintf(stderr, "PIXTREL_BENCH_MONITOR_FRAGMENT_MS must be 1 to 1000\n");
+        return 2;
+    }
     const Case cases[] = {{"VU meter", kVuMeterTab, 15},
                           {"VU meter", kVuMeterTab, 25},
                           {"spectrum", kSpectrumTab, 15},
@@ -282,13 +290,16 @@ int main(int argc, char** argv) {
         bursts, kLeds);
     std::printf(
         "From the monitor: the same frames, timed from when a plain client of the monitor "
-        "heard the burst\n(p50, p90); heard: when it heard it, after the play time (p50)\n");
+        "heard the burst\n(p50, p90; it records in %d ms fragments); heard: when it heard it, "
+        "after the play time\n(p50)\n",
+        fragmentMs);
     std::printf("%-9s %8s %8s %8s %8s %8s %7s  %-17s %8s\n", "page", "interval", "p50 ms", "p90 ms",
                 "max ms", "min ms", "missed", "from the monitor", "heard");
     std::fflush(stdout);
     int status = 0;
     for (const Case& item : cases) {
-        const Outcome outcome = RunCase(binary, item, bursts, random);
+        const Outcome outcome =
+            RunCase(binary, item, bursts, static_cast<unsigned>(fragmentMs), random);
         if (outcome.latenciesMs.empty()) {
             std::printf("%-9s %5u ms  no measurement (%d bursts without an answer)\n", item.page,
                         item.intervalMs, outcome.missed);

@@ -9,6 +9,9 @@
 # BURSTS          bursts per case (default 50; fewer for a quick run)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
+#   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments (default 10):
+#                                              the program's capture fragment length, which
+#                                              a shorter one would override at the sink
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
