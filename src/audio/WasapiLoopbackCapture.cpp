@@ -9,6 +9,7 @@
 #include "audio/AttemptLog.h"
 #include "audio/LoudnessRise.h"
 #include "audio/PacketLevels.h"
+#include "common/ThreadName.h"
 #include "log/Log.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
     threadEnded = ended.get_future();
     try {
         threadHandle = std::thread([this, run, ended = std::move(ended)]() mutable {
+            NameThisThread(kThreadName);
             CaptureThread(run);
             ended.set_value();
         });

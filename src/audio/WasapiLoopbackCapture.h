@@ -28,6 +28,8 @@ class WasapiLoopbackCapture {
 public:
     // The same rhythm as the serial port's re-open.
     static constexpr unsigned kRetryPeriodMs = 2000;
+    // The capture thread's name, as top and perf show it.
+    static constexpr const char* kThreadName = "audio-capture";
 
     // Captures through sessions made by `factory`: the platform's sound service
     // (AudioBackend), or made packets in tests.

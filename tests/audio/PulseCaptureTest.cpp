@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -162,6 +163,21 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
         EXPECT_EQ(log.Count(kExiting), 1);
         EXPECT_FALSE(log.Contains("WasapiCapture: FIFO full, cannot write\n"));
     }
+}
+
+// Tools that show where the CPU goes tell the capture's thread by its name; it goes with the
+// capture.
+TEST_F(PulseCapture, ItsThreadCarriesTheCapturesNameWhileItRuns) {
+    const auto named = [] {
+        const std::vector<std::string> names = ThreadNames();
+        return std::count(names.begin(), names.end(), WasapiLoopbackCapture::kThreadName);
+    };
+    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    ASSERT_TRUE(engine.Start("", false));
+    ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
+    EXPECT_EQ(named(), 1);
+    engine.Stop();
+    EXPECT_EQ(named(), 0);
 }
 
 TEST_F(PulseCapture, InputRecordsWhatIsFedIntoTheSource) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "ledout/Ws2812.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
-#include "support/TextFiles.h"
+#include "support/ThreadNames.h"
 #include "support/WireSpeedPort.h"
 #include "support/Ws2812LineDecoder.h"
 
@@ -54,16 +53,6 @@ TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, Ws2812Frame(3));
     EXPECT_FALSE(engine.IsOpen());
-}
-
-// The names of this process's threads, as top and perf show them.
-std::vector<std::string> ThreadNames() {
-    std::vector<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        names.push_back(ReadTextFile((task.path() / "comm").string()));
-        if (!names.back().empty() && names.back().back() == '\n') names.back().pop_back();
-    }
-    return names;
 }
 
 // Tools that time the port's writes pick the engine's thread by its name: one per engine, gone
