@@ -12,6 +12,7 @@
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
 #   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
 #   PIXTREL_BENCH_CASES=REGEX                  only the cases whose label matches (grep -E)
+#   PIXTREL_BENCH_THREADS=1                    also print each thread's CPU and wakeups
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
@@ -138,17 +139,34 @@ wakeups() {
     cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 
+# One line per thread of the process, sorted by thread id: id, name, voluntary context
+# switches, run time in nanoseconds.
+threads() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
+            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")" \
+            "$(cut -d ' ' -f 1 "$task/schedstat")"
+    done 2>/dev/null | sort -k 1,1
+}
+
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
 # process and the server; sets run_cpu and run_server (% of one core) and run_wakeups (per s).
 measure() {
     local pid=$1 before server_before wakeups_before after server_after wakeups_after
+    local threads_before
     sleep "${2:-$settle}"
     kill -0 "$pid" 2>/dev/null || die "a measured process ended early; see $work"
     # shellcheck disable=SC2086
     before=$(cpu_us "$pid") server_before=$(cpu_us $server_pids) wakeups_before=$(wakeups "$pid")
+    threads_before=$(threads "$pid")
     sleep "$seconds"
     # shellcheck disable=SC2086
     after=$(cpu_us "$pid") server_after=$(cpu_us $server_pids) wakeups_after=$(wakeups "$pid")
+    if [[ -n ${PIXTREL_BENCH_THREADS:-} ]]; then
+        join <(echo "$threads_before") <(threads "$pid") | awk -v s="$seconds" '
+            { printf "    thread %-16s %6.2f %% %5.0f wakeups/s\n", $2, ($7 - $4) / 1e7 / s, ($6 - $3) / s }'
+    fi
     run_cpu=$(awk -v d=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
     run_server=$(awk -v d=$((server_after - server_before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
     run_wakeups=$(((wakeups_after - wakeups_before) / seconds))
