@@ -9,10 +9,10 @@
 # BURSTS          bursts per case (default 50; fewer for a quick run)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
-#   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments: the
-#                                              program's on that server (default 20 ms on
-#                                              PulseAudio, 10 on PipeWire), which a shorter
-#                                              one would override at the sink
+#   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments (default 10,
+#                                              the program's): for a build with other
+#                                              fragments, which a shorter one would override
+#                                              at the sink
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
@@ -34,10 +34,6 @@ pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
 pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 *) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
 esac
-if [[ -z ${PIXTREL_BENCH_MONITOR_FRAGMENT_MS:-} ]]; then
-    PIXTREL_BENCH_MONITOR_FRAGMENT_MS=$([[ $server == pulseaudio ]] && echo 20 || echo 10)
-fi
-export PIXTREL_BENCH_MONITOR_FRAGMENT_MS
 
 # shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"

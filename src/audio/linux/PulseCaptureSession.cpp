@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/linux/CaptureFragment.h"
 #include "audio/linux/PulseConnection.h"
 #include "audio/linux/PulseQueries.h"
 
 namespace {
 
 constexpr const char* kStreamName = "Pixtrel audio capture";
+// Fragments of about this length: a packet reaches the engine soon after it was played.
+constexpr pa_usec_t kFragmentUs = 10 * PA_USEC_PER_MSEC;
 // The loop wakes when a fragment arrives, when the server goes away or sends news, and on a
 // stop request; a shorter timer would only wake the thread for nothing.
 constexpr unsigned kIdleWaitMs = 1000;
@@ -98,16 +99,13 @@ public:
     }
 
     bool StartStream(std::string& error) override {
-        std::string serverName;
-        if (!GetServerName(connection_, serverName, error)) return false;
-        const auto fragment = CaptureFragmentFor(serverName);
         pa_buffer_attr attributes;
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.tlength = static_cast<std::uint32_t>(-1);
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(
-            pa_usec_to_bytes(fragment.count() * PA_USEC_PER_MSEC, &sampleSpec_));
+        attributes.fragsize =
+            static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &sampleSpec_));
         // DONT_MOVE: when the endpoint goes away the stream ends, as a capture of an unplugged
         // device does, instead of silently recording another one.
         const auto flags =

@@ -106,44 +106,32 @@ bool ListSources(PulseConnection& connection, std::vector<PulseEndpoint>& source
 
 namespace {
 
-struct ServerRequest {
-    std::string name;
-    std::string defaultSink;
-    std::string defaultSource;
+struct DefaultsRequest {
+    std::string sink;
+    std::string source;
     bool done = false;
 };
 
 void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
-    auto* request = static_cast<ServerRequest*>(userdata);
+    auto* request = static_cast<DefaultsRequest*>(userdata);
     if (info != nullptr) {
-        request->name = Text(info->server_name);
-        request->defaultSink = Text(info->default_sink_name);
-        request->defaultSource = Text(info->default_source_name);
+        request->sink = Text(info->default_sink_name);
+        request->source = Text(info->default_source_name);
     }
     request->done = true;
-}
-
-bool QueryServer(PulseConnection& connection, ServerRequest& request, std::string& error) {
-    pa_operation* operation =
-        pa_context_get_server_info(connection.Context(), OnServerInfo, &request);
-    return connection.Complete(
-        operation, [&] { return request.done; }, error);
 }
 
 }  // namespace
 
 bool GetDefaults(PulseConnection& connection, std::string& defaultSink, std::string& defaultSource,
                  std::string& error) {
-    ServerRequest request;
-    if (!QueryServer(connection, request, error)) return false;
-    defaultSink = request.defaultSink;
-    defaultSource = request.defaultSource;
-    return true;
-}
-
-bool GetServerName(PulseConnection& connection, std::string& name, std::string& error) {
-    ServerRequest request;
-    if (!QueryServer(connection, request, error)) return false;
-    name = request.name;
+    DefaultsRequest request;
+    pa_operation* operation =
+        pa_context_get_server_info(connection.Context(), OnServerInfo, &request);
+    if (!connection.Complete(
+            operation, [&] { return request.done; }, error))
+        return false;
+    defaultSink = request.sink;
+    defaultSource = request.source;
     return true;
 }
