@@ -10,14 +10,15 @@
 
 // A plain client of the default sink's monitor that records as the program does (float
 // stereo, fragments as long as the program's) and notes when sound first reaches it after
-// silence. Its fragments must not be shorter than the program's: the shortest fragment of any
-// client of the monitor sets the sink's latency, and so when audio reaches both. That is the
-// earliest moment a capture of the monitor can know of a burst, taken without any timing that
-// the server reports: the time from it to the program's first changed frame is what the
-// program itself adds, whatever the server.
+// silence. That is the earliest moment a capture of the monitor can know of a burst, taken
+// without any timing that the server reports: the time from it to the program's first changed
+// frame is what the program itself adds, whatever the server. Its fragments must not be
+// shorter than the program's: the shortest fragment of any client of the monitor sets the
+// sink's block, and so when audio reaches both.
 class MonitorListener {
 public:
     static constexpr std::uint32_t kRate = 48000;
+
     MonitorListener(PulseClient& client, unsigned fragmentMs);
     ~MonitorListener();
     MonitorListener(const MonitorListener&) = delete;
