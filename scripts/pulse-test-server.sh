@@ -13,6 +13,8 @@
 #                          ... ; scripts/pulse-test-server.sh stop "$PIXTREL_PULSE_DIR"
 # Sink "pixtrel_test_sink" and source "pixtrel_test_source" (48000 Hz, 2 channels, float32le
 # through DIR/source.fifo) are the server's defaults.
+# PIXTREL_PULSE_SHM=yes: clients get their audio through shared memory, as from a desktop's
+# server; by default it goes through the socket, which needs no shared memory on the machine.
 set -euo pipefail
 
 readonly SINK=pixtrel_test_sink
@@ -36,6 +38,12 @@ start() {
     # module-pipe-source makes the FIFO itself and refuses one that exists.
     local socket=$dir/native fifo=$dir/source.fifo
     rm -f "$fifo"
+    local disable_shm=yes
+    case ${PIXTREL_PULSE_SHM:-no} in
+    yes) disable_shm=no ;;
+    no) ;;
+    *) die "PIXTREL_PULSE_SHM must be yes or no" ;;
+    esac
 
     # Module arguments: the descriptions carry spaces, so they are quoted twice.
     cat >"$dir/server.pa" <<PA
@@ -54,7 +62,7 @@ PA
         unset PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
         exec setsid pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 \
             --disallow-exit --disallow-module-loading=no --use-pid-file=no --realtime=no \
-            --high-priority=no --disable-shm=yes --log-target=file:"$dir/server.log" \
+            --high-priority=no --disable-shm=$disable_shm --log-target=file:"$dir/server.log" \
             -F "$dir/server.pa" </dev/null >/dev/null 2>&1
     ) &
     echo $! >"$dir/server.pid"

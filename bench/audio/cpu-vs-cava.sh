@@ -10,6 +10,9 @@
 # PAIRS           runs of each program per case (default 3)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
+#   PIXTREL_BENCH_SHM=yes|no                   PulseAudio hands audio to its clients through
+#                                              shared memory, as a desktop's does (default
+#                                              yes), or through the socket
 #   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
 #   PIXTREL_BENCH_CASES=REGEX                  only the cases whose label matches (grep -E)
 #   PIXTREL_BENCH_THREADS=1                    also print each thread's CPU and wakeups
@@ -47,6 +50,8 @@ pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
 pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 *) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
 esac
+export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
+[[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
 case $display in
 offscreen) ;;
 xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get install -y xvfb" ;;
@@ -273,7 +278,7 @@ median() {
 }
 
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); display: $display"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); shared memory: $PIXTREL_PULSE_SHM; display: $display"
 echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
 echo
 

@@ -9,6 +9,9 @@
 # BURSTS          bursts per case (default 50; fewer for a quick run)
 # Environment:
 #   PIXTREL_BENCH_SERVER=pulseaudio|pipewire   the sound server (default pulseaudio)
+#   PIXTREL_BENCH_SHM=yes|no                   PulseAudio hands audio to its clients through
+#                                              shared memory, as a desktop's does (default
+#                                              yes), or through the socket
 #   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments (default 10,
 #                                              the program's): for a build with other
 #                                              fragments, which a shorter one would override
@@ -34,6 +37,8 @@ pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
 pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 *) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
 esac
+export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
+[[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
 
 # shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"
@@ -56,5 +61,5 @@ trap 'exit 130' INT TERM
 
 eval "$(bash "$server_script" start "$work/server")"
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); shared memory: $PIXTREL_PULSE_SHM"
 "$bench" "$binary" "$bursts"
