@@ -6,7 +6,7 @@
 // The audio pages tick early for such packets, so that an onset reaches the strip without
 // waiting for the next tick.
 //
-// The capture thread feeds it the packets of each wake-up, about every 10 ms. A wake-up rises
+// The capture thread feeds it the packets of each wake-up, every 10 or 20 ms. A wake-up rises
 // when its mean square is at least twice the previous one's (3 dB louder) and the audio is
 // above -60 dBFS, so that noise in a quiet stretch does not count.
 class LoudnessRise {

@@ -140,20 +140,23 @@ TEST(AudioTickScheduleTest, LouderPacketsKeepTheRateAndRunAtMostTwoTicksAhead) {
     }
 }
 
-// An onset ticks the page on its own packet, wherever it falls between two due times.
+// An onset ticks the page on its own packet, wherever it falls between two due times, with the
+// packet lengths the capture asks for.
 TEST(AudioTickScheduleTest, ALouderPacketTicksThePageAtOnce) {
-    for (const Duration interval : {15ms, 25ms, 100ms}) {
-        for (Duration phase = 0ms; phase < interval; phase += 1ms) {
-            SCOPED_TRACE(testing::Message()
-                         << "interval " << interval / 1ms << " ms, phase " << phase / 1ms);
-            const auto end = kStart + 2s;
-            const std::vector<Clock::time_point> packets = Packets(10ms, kStart, end);
-            std::vector<bool> louder(packets.size());
-            louder[100] = true;
-            const std::vector<Tick> ticks =
-                Simulate(interval, 10ms, packets, end, louder, kStart + phase);
-            EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(),
-                                    [&](const Tick& tick) { return tick.at == packets[100]; }));
+    for (const Duration packet : {10ms, 20ms}) {
+        for (const Duration interval : {15ms, 25ms, 100ms}) {
+            for (Duration phase = 0ms; phase < interval; phase += 1ms) {
+                SCOPED_TRACE(testing::Message() << "packets " << packet / 1ms << " ms, interval "
+                                                << interval / 1ms << " ms, phase " << phase / 1ms);
+                const auto end = kStart + 2s;
+                const std::vector<Clock::time_point> packets = Packets(packet, kStart, end);
+                std::vector<bool> louder(packets.size());
+                louder[50] = true;
+                const std::vector<Tick> ticks =
+                    Simulate(interval, packet, packets, end, louder, kStart + phase);
+                EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(),
+                                        [&](const Tick& tick) { return tick.at == packets[50]; }));
+            }
         }
     }
 }

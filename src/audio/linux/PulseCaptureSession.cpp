@@ -1,20 +1,26 @@
 #include "audio/linux/PulseCaptureSession.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/PacketJoiner.h"
+#include "audio/linux/CaptureFragment.h"
 #include "audio/linux/PulseConnection.h"
 #include "audio/linux/PulseQueries.h"
 
 namespace {
 
 constexpr const char* kStreamName = "Pixtrel audio capture";
-// Fragments of about this length: a packet reaches the engine soon after it was played.
-constexpr pa_usec_t kFragmentUs = 10 * PA_USEC_PER_MSEC;
 // The loop wakes when a fragment arrives, when the server goes away or sends news, and on a
 // stop request; a shorter timer would only wake the thread for nothing.
 constexpr unsigned kIdleWaitMs = 1000;
+// Packet lengths: a level needs a few periods of a low tone, and a backlog (after the thread
+// was held up) is handed on in several packets.
+constexpr pa_usec_t kMinPacketUs = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kMaxPacketUs = 100 * PA_USEC_PER_MSEC;
 
 class PulseCaptureSession final : public CaptureSession {
 public:
@@ -90,6 +96,7 @@ public:
             pa_channel_map_valid(&channelMap_) != 0 && channelMap_.channels == sampleSpec_.channels
                 ? &channelMap_
                 : nullptr;
+        joiner_.emplace(pa_frame_size(&sampleSpec_), Frames(kMinPacketUs), Frames(kMaxPacketUs));
         stream_ = pa_stream_new(connection_.Context(), kStreamName, &sampleSpec_, map);
         if (stream_ == nullptr) {
             error = connection_.LastError();
@@ -99,13 +106,16 @@ public:
     }
 
     bool StartStream(std::string& error) override {
+        std::string serverName;
+        if (!GetServerName(connection_, serverName, error)) return false;
+        const auto fragment = CaptureFragmentFor(serverName);
         pa_buffer_attr attributes;
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.tlength = static_cast<std::uint32_t>(-1);
         attributes.prebuf = static_cast<std::uint32_t>(-1);
         attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize =
-            static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUs, &sampleSpec_));
+        attributes.fragsize = static_cast<std::uint32_t>(
+            pa_usec_to_bytes(fragment.count() * PA_USEC_PER_MSEC, &sampleSpec_));
         // DONT_MOVE: when the endpoint goes away the stream ends, as a capture of an unplugged
         // device does, instead of silently recording another one.
         const auto flags =
@@ -128,35 +138,38 @@ public:
 
     WaitOutcome Wait(unsigned /*pollPeriodMs*/, std::string& error) override {
         if (StopRequested()) return WaitOutcome::Stop;
-        if (!connection_.RunOnce(kIdleWaitMs, error)) return WaitOutcome::Failed;
+        // What came with the first message is taken in the same wake-up: the server sends a
+        // fragment in several messages, one right after another.
+        if (!connection_.RunOnce(kIdleWaitMs, error) || !connection_.RunPending(error))
+            return WaitOutcome::Failed;
         if (StopRequested()) return WaitOutcome::Stop;
         if (!StreamReady(error)) return WaitOutcome::Failed;
         return defaultChanged_ ? WaitOutcome::DefaultChanged : WaitOutcome::Ready;
     }
 
+    // Every piece the stream holds goes into the joiner and is dropped at once, so
+    // ReleasePacket has nothing left to do.
     PacketOutcome NextPacket(CapturePacket& packet, std::string& error) override {
-        const void* data = nullptr;
-        std::size_t bytes = 0;
-        if (pa_stream_peek(stream_, &data, &bytes) < 0) {
-            error = connection_.LastError();
-            return PacketOutcome::Failed;
+        while (!joiner_->Full()) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream_, &data, &bytes) < 0) {
+                error = connection_.LastError();
+                return PacketOutcome::Failed;
+            }
+            if (bytes == 0) break;
+            // A hole (no data, but a length) is a stretch of silence; either way the piece
+            // must be dropped after use.
+            joiner_->Add(data, bytes);
+            if (pa_stream_drop(stream_) < 0) {
+                error = connection_.LastError();
+                return PacketOutcome::Failed;
+            }
         }
-        if (bytes == 0) return PacketOutcome::None;
-        // A hole (no data, but a length) is a stretch of silence; either way the fragment
-        // must be dropped after use.
-        packet.data = data;
-        packet.frames = static_cast<std::uint32_t>(bytes / pa_frame_size(&sampleSpec_));
-        packet.silent = data == nullptr;
-        return PacketOutcome::Packet;
+        return joiner_->Take(packet) ? PacketOutcome::Packet : PacketOutcome::None;
     }
 
-    bool ReleasePacket(std::string& error) override {
-        if (pa_stream_drop(stream_) < 0) {
-            error = connection_.LastError();
-            return false;
-        }
-        return true;
-    }
+    bool ReleasePacket(std::string& /*error*/) override { return true; }
 
     void StopStream() override {
         if (stream_ == nullptr) return;
@@ -207,6 +220,10 @@ private:
         return true;
     }
 
+    std::uint32_t Frames(pa_usec_t length) const {
+        return static_cast<std::uint32_t>(sampleSpec_.rate * length / PA_USEC_PER_SEC);
+    }
+
     bool StreamReady(std::string& error) const {
         if (connection_.ContextFailed() || pa_stream_get_state(stream_) != PA_STREAM_READY) {
             error = connection_.LastError();
@@ -224,6 +241,7 @@ private:
     std::string sourceName_;
     pa_sample_spec sampleSpec_{};
     pa_channel_map channelMap_{};
+    std::optional<PacketJoiner> joiner_;
 };
 
 }  // namespace

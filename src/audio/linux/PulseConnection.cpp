@@ -6,6 +6,7 @@ namespace {
 
 constexpr const char* kClientName = "Pixtrel";
 constexpr const char* kStoppedText = "Stopped";
+constexpr int kMaxPendingRounds = 16;
 
 }  // namespace
 
@@ -65,12 +66,26 @@ std::string PulseConnection::LastError() const {
     return pa_strerror(code != PA_OK ? code : PA_ERR_UNKNOWN);
 }
 
-bool PulseConnection::RunOnce(unsigned timeoutMs, std::string& error) {
-    const pa_usec_t timeoutUs = static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC;
+int PulseConnection::Iterate(pa_usec_t timeoutUs, std::string& error) {
+    int dispatched = -1;
     if (pa_mainloop_prepare(loop_, static_cast<int>(timeoutUs)) < 0 ||
-        pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+        pa_mainloop_poll(loop_) < 0 || (dispatched = pa_mainloop_dispatch(loop_)) < 0) {
         error = pa_strerror(PA_ERR_IO);
-        return false;
+        return -1;
+    }
+    return dispatched;
+}
+
+bool PulseConnection::RunOnce(unsigned timeoutMs, std::string& error) {
+    return Iterate(static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC, error) >= 0;
+}
+
+bool PulseConnection::RunPending(std::string& error) {
+    // Bounded, so that a server that never stops sending cannot hold the caller here.
+    for (int round = 0; round < kMaxPendingRounds; ++round) {
+        const int dispatched = Iterate(0, error);
+        if (dispatched < 0) return false;
+        if (dispatched == 0) break;
     }
     return true;
 }

@@ -38,6 +38,9 @@ public:
     // Runs the loop once: waits up to timeoutMs for events and dispatches them. False with
     // `error` when polling fails.
     bool RunOnce(unsigned timeoutMs, std::string& error);
+    // Dispatches what has already arrived, without waiting; false with `error` when polling
+    // fails.
+    bool RunPending(std::string& error);
     // Waits for a query started with `operation` (may be null: the query was refused) until
     // done() holds; the operation is cancelled when that does not happen, so its callback can
     // no longer run on the caller's freed state.
@@ -54,6 +57,9 @@ public:
     pa_context* Context() const { return context_; }
 
 private:
+    // One round of the loop: the events dispatched, or -1 with `error`.
+    int Iterate(pa_usec_t timeoutUs, std::string& error);
+
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::atomic<bool> stopRequested_ = false;

@@ -106,32 +106,44 @@ bool ListSources(PulseConnection& connection, std::vector<PulseEndpoint>& source
 
 namespace {
 
-struct DefaultsRequest {
-    std::string sink;
-    std::string source;
+struct ServerRequest {
+    std::string name;
+    std::string defaultSink;
+    std::string defaultSource;
     bool done = false;
 };
 
 void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
-    auto* request = static_cast<DefaultsRequest*>(userdata);
+    auto* request = static_cast<ServerRequest*>(userdata);
     if (info != nullptr) {
-        request->sink = Text(info->default_sink_name);
-        request->source = Text(info->default_source_name);
+        request->name = Text(info->server_name);
+        request->defaultSink = Text(info->default_sink_name);
+        request->defaultSource = Text(info->default_source_name);
     }
     request->done = true;
+}
+
+bool QueryServer(PulseConnection& connection, ServerRequest& request, std::string& error) {
+    pa_operation* operation =
+        pa_context_get_server_info(connection.Context(), OnServerInfo, &request);
+    return connection.Complete(
+        operation, [&] { return request.done; }, error);
 }
 
 }  // namespace
 
 bool GetDefaults(PulseConnection& connection, std::string& defaultSink, std::string& defaultSource,
                  std::string& error) {
-    DefaultsRequest request;
-    pa_operation* operation =
-        pa_context_get_server_info(connection.Context(), OnServerInfo, &request);
-    if (!connection.Complete(
-            operation, [&] { return request.done; }, error))
-        return false;
-    defaultSink = request.sink;
-    defaultSource = request.source;
+    ServerRequest request;
+    if (!QueryServer(connection, request, error)) return false;
+    defaultSink = request.defaultSink;
+    defaultSource = request.defaultSource;
+    return true;
+}
+
+bool GetServerName(PulseConnection& connection, std::string& name, std::string& error) {
+    ServerRequest request;
+    if (!QueryServer(connection, request, error)) return false;
+    name = request.name;
     return true;
 }

@@ -30,3 +30,5 @@ bool ListSources(PulseConnection& connection, std::vector<PulseEndpoint>& source
 // The server's default sink and source names (empty when it has none).
 bool GetDefaults(PulseConnection& connection, std::string& defaultSink, std::string& defaultSource,
                  std::string& error);
+// The name the server gives itself ("pulseaudio", or PipeWire's "PulseAudio (on PipeWire ...)").
+bool GetServerName(PulseConnection& connection, std::string& name, std::string& error);
