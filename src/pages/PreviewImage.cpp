@@ -28,14 +28,17 @@ void PreviewImage::ShowFrame(const Ws2812Frame& newFrame, const PreviewLayout& n
 }
 
 void PreviewImage::RequestRefresh() {
-    if (refreshTimer.isActive()) return;  // the newest frame is drawn when it fires
     if (const QScreen* shownOn = screen()) limiter.SetScreenRate(shownOn->refreshRate());
     const auto wait = limiter.WaitBefore(RefreshLimiter::Clock::now());
     if (wait == RefreshLimiter::Clock::duration::zero()) {
+        refreshTimer.stop();
         Refresh();
         return;
     }
-    refreshTimer.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+    if (refreshTimer.isActive()) return;  // the newest frame is drawn when it fires
+    // A ticking page hands a frame over again soon after the period, and drawing then costs no
+    // wake-up of its own; the timer is for a page that has stopped ticking.
+    refreshTimer.start(std::chrono::ceil<std::chrono::milliseconds>(wait + limiter.Period()));
 }
 
 void PreviewImage::Refresh() {

@@ -12,14 +12,15 @@
 // The strip preview of an audio page, which grows with the page. The pages tick far more often
 // than a screen shows, so the picture is redrawn only when what it shows changed, and at most
 // at the screen's rate or 30 Hz: a frame that comes sooner waits, and the newest one waiting is
-// drawn when the period is over. The widget is opaque, so nothing behind it is painted.
+// drawn with the first frame handed over after the period, or one period later when none
+// comes. The widget is opaque, so nothing behind it is painted.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewImage(QWidget* parent = nullptr);
 
     // Shows `frame` laid out by `layout` at the widget's size: at once when the last refresh is
-    // a period ago, else at the end of the period. Costs a comparison when nothing changed.
+    // a period ago, else later (above). Costs a comparison when nothing changed.
     void ShowFrame(const Ws2812Frame& frame, const PreviewLayout& layout);
 
     // The picture as last drawn; null until the first drawing.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <QPixmap>
 
@@ -208,6 +210,23 @@ TEST_F(PreviewImageTest, TheNewestOfFramesComingFasterThanTheScreenIsShown) {
     const QImage expected = ReferencePreviewPicture(RandomFrame(300, 4), layout, size);
     EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
     EXPECT_TRUE(expected == Shown()) << FirstDifference(expected, Shown());
+}
+
+// A page hands a frame over on every tick, so a frame that came too soon is drawn with the
+// first one after the period, in that tick's own wake-up rather than a timer's.
+TEST_F(PreviewImageTest, TheFirstFrameAfterThePeriodIsDrawnAtOnce) {
+    const PreviewLayout layout{Kind::kMeter, 300};
+    image.show();
+    ResizeTo({300, 120});
+    ShowAndWait(RandomFrame(300, 41), layout);
+    image.ShowFrame(RandomFrame(300, 42), layout);
+    if (!image.RefreshPending()) GTEST_SKIP() << "held up past the period before the second frame";
+    // No events are processed meanwhile, so no timer can draw the waiting frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    image.ShowFrame(RandomFrame(300, 43), layout);
+    EXPECT_FALSE(image.RefreshPending());
+    const QImage expected = ReferencePreviewPicture(RandomFrame(300, 43), layout, image.size());
+    EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 }
 
 TEST_F(PreviewImageTest, AnUnchangedFrameCostsNoDrawingAndNoRepaint) {
