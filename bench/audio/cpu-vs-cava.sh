@@ -52,6 +52,8 @@ pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 esac
 export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
 [[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
+shm_note=""
+[[ $server == pulseaudio ]] && shm_note="; shared memory: $PIXTREL_PULSE_SHM"
 case $display in
 offscreen) ;;
 xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get install -y xvfb" ;;
@@ -278,7 +280,7 @@ median() {
 }
 
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); shared memory: $PIXTREL_PULSE_SHM; display: $display"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$shm_note; display: $display"
 echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
 echo
 

@@ -39,6 +39,8 @@ pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
 esac
 export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
 [[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
+shm_note=""
+[[ $server == pulseaudio ]] && shm_note="; shared memory: $PIXTREL_PULSE_SHM"
 
 # shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"
@@ -61,5 +63,5 @@ trap 'exit 130' INT TERM
 
 eval "$(bash "$server_script" start "$work/server")"
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p'); shared memory: $PIXTREL_PULSE_SHM"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$shm_note"
 "$bench" "$binary" "$bursts"
