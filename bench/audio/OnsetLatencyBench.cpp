@@ -25,6 +25,7 @@
 #include "PortRecorder.h"
 #include "PulseClient.h"
 #include "TonePlayer.h"
+#include "audio/linux/CaptureFragment.h"
 #include "ledout/Ws2812.h"
 
 namespace {
@@ -258,6 +259,22 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[rank - 1];
 }
 
+// The fragment length the program asks of the server; 0 when the server does not answer.
+int ProgramFragmentMs() {
+    PulseClient client;
+    std::string error;
+    if (std::string failure = client.Connect("pixtrel-bench"); !failure.empty()) {
+        std::fprintf(stderr, "sound server: %s\n", failure.c_str());
+        return 0;
+    }
+    const std::string name = client.ServerName(error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "sound server: %s\n", error.c_str());
+        return 0;
+    }
+    return static_cast<int>(CaptureFragmentFor(name).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,9 +288,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "BURSTS must be a positive number\n");
         return 2;
     }
-    // The program's capture fragments; the listener must not ask for shorter ones.
+    // The program's capture fragments on this server; the listener must not ask for shorter
+    // ones.
     const char* fragmentSetting = std::getenv("PIXTREL_BENCH_MONITOR_FRAGMENT_MS");
-    const int fragmentMs = fragmentSetting != nullptr ? std::atoi(fragmentSetting) : 10;
+    const int fragmentMs =
+        fragmentSetting != nullptr ? std::atoi(fragmentSetting) : ProgramFragmentMs();
+    if (fragmentSetting == nullptr && fragmentMs == 0) return 1;
     if (fragmentMs <= 0 || fragmentMs > 1000) {
         std::fprintf(stderr, "PIXTREL_BENCH_MONITOR_FRAGMENT_MS must be 1 to 1000\n");
         return 2;

@@ -81,19 +81,22 @@ bool PulseClient::WaitReady(pa_stream* stream, std::string& error) {
     }
 }
 
-std::string PulseClient::DefaultSinkMonitor(std::string& error) {
+PulseClient::ServerInfo PulseClient::QueryServer(std::string& error) {
     struct Query {
         pa_threaded_mainloop* loop;
         bool done = false;
-        std::string sink;
+        ServerInfo info;
     } query{loop_, false, {}};
     pa_threaded_mainloop_lock(loop_);
     pa_operation* operation = pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* data) {
             auto* query = static_cast<Query*>(data);
-            if (info != nullptr && info->default_sink_name != nullptr)
-                query->sink = info->default_sink_name;
+            if (info != nullptr) {
+                if (info->server_name != nullptr) query->info.name = info->server_name;
+                if (info->default_sink_name != nullptr)
+                    query->info.defaultSink = info->default_sink_name;
+            }
             query->done = true;
             Signal(query->loop);
         },
@@ -103,9 +106,19 @@ std::string PulseClient::DefaultSinkMonitor(std::string& error) {
             pa_threaded_mainloop_wait(loop_);
         pa_operation_unref(operation);
     }
-    if (query.sink.empty()) error = operation == nullptr ? ServerError() : "no default sink";
+    if (!query.done) error = ServerError();
     pa_threaded_mainloop_unlock(loop_);
-    return query.sink.empty() ? std::string() : query.sink + ".monitor";
+    return query.info;
+}
+
+std::string PulseClient::DefaultSinkMonitor(std::string& error) {
+    const ServerInfo server = QueryServer(error);
+    if (server.defaultSink.empty() && error.empty()) error = "no default sink";
+    return server.defaultSink.empty() ? std::string() : server.defaultSink + ".monitor";
+}
+
+std::string PulseClient::ServerName(std::string& error) {
+    return QueryServer(error).name;
 }
 
 std::string PulseClient::ServerError() const {

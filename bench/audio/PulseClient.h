@@ -34,8 +34,15 @@ public:
     // The name of the default sink's monitor source; empty, and `error` set, when the server
     // does not tell.
     std::string DefaultSinkMonitor(std::string& error);
+    // The name the server gives itself; empty, and `error` set, when it does not answer.
+    std::string ServerName(std::string& error);
 
 private:
+    struct ServerInfo {
+        std::string name;
+        std::string defaultSink;
+    };
+    ServerInfo QueryServer(std::string& error);
     pa_stream* NewStream(const char* name, const pa_sample_spec& sampleFormat);
     // With the loop locked: waits until the stream is ready; false when it failed.
     bool WaitReady(pa_stream* stream, std::string& error);

@@ -12,10 +12,11 @@
 #   PIXTREL_BENCH_SHM=yes|no                   PulseAudio hands audio to its clients through
 #                                              shared memory, as a desktop's does (default
 #                                              yes), or through the socket
-#   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments (default 10,
-#                                              the program's): for a build with other
-#                                              fragments, which a shorter one would override
-#                                              at the sink
+#   PIXTREL_BENCH_MONITOR_FRAGMENT_MS=N        the monitor listener's fragments (default:
+#                                              the program's on that server, 20 ms on
+#                                              PulseAudio, 10 elsewhere): for a build with
+#                                              other fragments, which a shorter one would
+#                                              override at the sink
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)

@@ -18,7 +18,7 @@ public:
     // At the maximum: what the stream still holds goes into later packets.
     bool Full() const { return !taken_ && bytes_.size() >= maxBytes_; }
     // Everything added since the last packet, once it is at least the minimum long; valid
-    // until the next Add or Clear.
+    // until the next Add.
     bool Take(CapturePacket& packet);
 
 private:
