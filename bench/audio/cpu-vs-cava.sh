@@ -30,7 +30,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 binary=${1:-}
 seconds=${2:-20}
 pairs=${3:-3}
-server=${PIXTREL_BENCH_SERVER:-pulseaudio}
 display=${PIXTREL_BENCH_DISPLAY:-offscreen}
 readonly leds=300 settle=3 sink=pixtrel_test_sink
 
@@ -45,15 +44,9 @@ command -v cava >/dev/null || die "cava is not installed: sudo apt-get install -
 command -v sox >/dev/null || die "sox is not installed: sudo apt-get install -y sox"
 command -v pacat >/dev/null || die "pacat is not installed: sudo apt-get install -y pulseaudio-utils"
 [[ -r /proc/self/schedstat ]] || die "this kernel does not report threads' run times (/proc/PID/schedstat)"
-case $server in
-pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
-pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
-*) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
-esac
-export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
-[[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
-shm_note=""
-[[ $server == pulseaudio ]] && shm_note="; shared memory: $PIXTREL_PULSE_SHM"
+# shellcheck source-path=SCRIPTDIR source=bench-server.sh
+source "$root/bench/audio/bench-server.sh"
+bench_server_choose
 case $display in
 offscreen) ;;
 xvfb) command -v Xvfb >/dev/null || die "Xvfb is not installed: sudo apt-get install -y xvfb" ;;
@@ -280,7 +273,7 @@ median() {
 }
 
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$shm_note; display: $display"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$server_note; display: $display"
 echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
 echo
 

@@ -25,7 +25,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 binary=${1:-}
 bursts=${2:-50}
-server=${PIXTREL_BENCH_SERVER:-pulseaudio}
 
 die() {
     echo "onset-latency: $*" >&2
@@ -33,15 +32,9 @@ die() {
 }
 
 [[ $bursts =~ ^[1-9][0-9]*$ ]] || die "BURSTS must be a positive number"
-case $server in
-pulseaudio) server_script=$root/scripts/pulse-test-server.sh ;;
-pipewire) server_script=$root/scripts/pipewire-test-server.sh ;;
-*) die "PIXTREL_BENCH_SERVER must be pulseaudio or pipewire" ;;
-esac
-export PIXTREL_PULSE_SHM=${PIXTREL_BENCH_SHM:-yes}
-[[ $PIXTREL_PULSE_SHM == yes || $PIXTREL_PULSE_SHM == no ]] || die "PIXTREL_BENCH_SHM must be yes or no"
-shm_note=""
-[[ $server == pulseaudio ]] && shm_note="; shared memory: $PIXTREL_PULSE_SHM"
+# shellcheck source-path=SCRIPTDIR source=bench-server.sh
+source "$root/bench/audio/bench-server.sh"
+bench_server_choose
 
 # shellcheck source-path=SCRIPTDIR source=bench-build.sh
 source "$root/bench/audio/bench-build.sh"
@@ -64,5 +57,5 @@ trap 'exit 130' INT TERM
 
 eval "$(bash "$server_script" start "$work/server")"
 echo "Program: $binary"
-echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$shm_note"
+echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$server_note"
 "$bench" "$binary" "$bursts"
