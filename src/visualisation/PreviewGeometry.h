@@ -22,6 +22,8 @@ struct PreviewCaption {
     int x = 0;
     int y = 0;
     std::string text;  // drawn in white on a transparent background
+
+    bool operator==(const PreviewCaption&) const = default;
 };
 
 struct PreviewPicture {

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <QApplication>
+#include <QFont>
 #include <QPixmap>
 
 #include "support/QtEvents.h"
@@ -226,6 +228,27 @@ TEST_F(PreviewImageTest, TheFirstFrameAfterThePeriodIsDrawnAtOnce) {
     image.ShowFrame(RandomFrame(300, 43), layout);
     EXPECT_FALSE(image.RefreshPending());
     const QImage expected = ReferencePreviewPicture(RandomFrame(300, 43), layout, image.size());
+    EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
+}
+
+// The captions are laid out once for a size; a new default font lays them out again.
+TEST_F(PreviewImageTest, CaptionsFollowAChangeOfTheDefaultFont) {
+    const PreviewLayout layout{Kind::kMeter, 300};
+    const QFont original = QApplication::font();
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restore{original};
+    image.show();
+    ResizeTo({560, 300});
+    ShowAndWait(MeterFrame(300, false, 0.9f), layout);
+
+    QFont larger = original;
+    larger.setPointSizeF(original.pointSizeF() * 2);
+    QApplication::setFont(larger);
+    ShowAndWait(MeterFrame(300, false, 0.5f), layout);
+    const QImage expected =
+        ReferencePreviewPicture(MeterFrame(300, false, 0.5f), layout, image.size());
     EXPECT_TRUE(expected == ShownBitmap()) << FirstDifference(expected, ShownBitmap());
 }
 
