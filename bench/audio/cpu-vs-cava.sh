@@ -16,6 +16,10 @@
 #   PIXTREL_BENCH_DISPLAY=offscreen|xvfb       where the window paints (default offscreen)
 #   PIXTREL_BENCH_CASES=REGEX                  only the cases whose label matches (grep -E)
 #   PIXTREL_BENCH_THREADS=1                    also print each thread's CPU and wakeups
+#   PIXTREL_BENCH_TOGETHER=1                   run both programs at once and measure them
+#                                              over the same seconds: the ratio is then free
+#                                              of the machine's drift from run to run; the
+#                                              server's CPU is then that of both at once
 #   PIXTREL_BENCH_BUILD=DIR                    the build tree for the bench programs (default
 #                                              build-bench; configured with -DPIXTREL_BENCH=ON
 #                                              when it does not exist)
@@ -31,6 +35,7 @@ binary=${1:-}
 seconds=${2:-20}
 pairs=${3:-3}
 display=${PIXTREL_BENCH_DISPLAY:-offscreen}
+together=${PIXTREL_BENCH_TOGETHER:-}
 readonly leds=300 settle=3 sink=pixtrel_test_sink
 
 die() {
@@ -84,6 +89,9 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# The cava that runs beside the measured program, when both run at once.
+together_pid=
 
 # Ends one process this script started and forgets it.
 finish() {
@@ -152,17 +160,29 @@ threads() {
 
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
 # process and the server; sets run_cpu and run_server (% of one core) and run_wakeups (per s).
+# A running cava in together_pid is measured over the same seconds: together_cpu and
+# together_wakeups, and together_bars (the bytes it wrote then).
 measure() {
     local pid=$1 before server_before wakeups_before after server_after wakeups_after
-    local threads_before
+    local threads_before other_before other_wakeups_before bars_before
     sleep "${2:-$settle}"
     kill -0 "$pid" 2>/dev/null || die "a measured process ended early; see $work"
+    if [[ -n $together_pid ]]; then
+        kill -0 "$together_pid" 2>/dev/null || die "cava ended early; see $work"
+        other_before=$(cpu_us "$together_pid") other_wakeups_before=$(wakeups "$together_pid")
+        bars_before=$(stat -c %s "$together_bars_file")
+    fi
     # shellcheck disable=SC2086
     before=$(cpu_us "$pid") server_before=$(cpu_us $server_pids) wakeups_before=$(wakeups "$pid")
     threads_before=$(threads "$pid")
     sleep "$seconds"
     # shellcheck disable=SC2086
     after=$(cpu_us "$pid") server_after=$(cpu_us $server_pids) wakeups_after=$(wakeups "$pid")
+    if [[ -n $together_pid ]]; then
+        together_cpu=$(awk -v d=$(($(cpu_us "$together_pid") - other_before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
+        together_wakeups=$((($(wakeups "$together_pid") - other_wakeups_before) / seconds))
+        together_bars=$(($(stat -c %s "$together_bars_file") - bars_before))
+    fi
     if [[ -n ${PIXTREL_BENCH_THREADS:-} ]]; then
         join <(echo "$threads_before") <(threads "$pid") | awk -v s="$seconds" '
             { printf "    thread %-16s %6.2f %% %5.0f wakeups/s\n", $2, ($7 - $4) / 1e7 / s, ($6 - $3) / s }'
@@ -231,8 +251,8 @@ JSON
         'BEGIN { printf "%.1f frames/s, %.0f %% changed", f / s, f ? 100 * c / f : 0 }')
 }
 
-# run_cava RATE: one measured run; also sets run_frames.
-run_cava() {
+# start_cava RATE: starts cava on the monitor; sets cava_pid and cava_bars (its output file).
+start_cava() {
     local rate=$1
     local dir=$work/cava-run
     rm -rf "$dir"
@@ -254,18 +274,39 @@ bit_format = 16bit
 CONF
     : >"$dir/bars"
     cava -p "$dir/config" >"$dir/output.txt" 2>&1 </dev/null &
-    local pid=$!
-    started+=("$pid")
-    local size_before
+    cava_pid=$!
+    cava_bars=$dir/bars
+    started+=("$cava_pid")
+}
+
+# cava_rate BYTES: the frames per second of BYTES of its output over the measured seconds.
+cava_rate() {
+    awk -v b="$1" -v s="$seconds" 'BEGIN { printf "%.1f frames/s", b / 64 / s }'
+}
+
+# run_cava RATE: one measured run; also sets run_frames.
+run_cava() {
+    local size_before size_after
+    start_cava "$1"
     sleep "$settle"
-    size_before=$(stat -c %s "$dir/bars")
+    size_before=$(stat -c %s "$cava_bars")
     # The frame count covers the measured part only.
-    measure "$pid" 0
-    local size_after
-    size_after=$(stat -c %s "$dir/bars")
-    finish "$pid"
-    run_frames=$(awk -v b=$((size_after - size_before)) -v s="$seconds" \
-        'BEGIN { printf "%.1f frames/s", b / 64 / s }')
+    measure "$cava_pid" 0
+    size_after=$(stat -c %s "$cava_bars")
+    finish "$cava_pid"
+    run_frames=$(cava_rate $((size_after - size_before)))
+}
+
+# run_together RATE TAB PAGE INTERVAL WIDTH HEIGHT: both programs at once, measured over the
+# same seconds; sets the results of both runs.
+run_together() {
+    local rate=$1
+    shift
+    start_cava "$rate"
+    together_pid=$cava_pid together_bars_file=$cava_bars
+    run_pixtrel "$@"
+    together_pid=
+    finish "$cava_pid"
 }
 
 median() {
@@ -274,7 +315,11 @@ median() {
 
 echo "Program: $binary"
 echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$server_note; display: $display"
-echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
+if [[ -n $together ]]; then
+    echo "$pairs runs of both at once for $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
+else
+    echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
+fi
 echo
 
 # case: label, tab shown at start, page settings group, interval, window width and height
@@ -294,18 +339,26 @@ for item in "${cases[@]}"; do
     echo "$label (cava at $rate frames/s)"
     ratios=() pixtrel_server=() cava_server=() pixtrel_wakeups=() cava_wakeups=()
     for ((pair = 0; pair < pairs; pair++)); do
-        # Alternating which goes first spreads a drift of the machine over both.
-        for which in $( ((pair % 2 == 0)) && echo "pixtrel cava" || echo "cava pixtrel"); do
-            if [[ $which == pixtrel ]]; then
-                run_pixtrel "$tab" "$page" "$interval" "$width" "$height"
-                pixtrel_cpu=$run_cpu pixtrel_server+=("$run_server") pixtrel_frames=$run_frames
-                pixtrel_wakeups+=("$run_wakeups")
-            else
-                run_cava "$rate"
-                cava_cpu=$run_cpu cava_server+=("$run_server") cava_frames=$run_frames
-                cava_wakeups+=("$run_wakeups")
-            fi
-        done
+        if [[ -n $together ]]; then
+            run_together "$rate" "$tab" "$page" "$interval" "$width" "$height"
+            pixtrel_cpu=$run_cpu pixtrel_server+=("$run_server") pixtrel_frames=$run_frames
+            pixtrel_wakeups+=("$run_wakeups")
+            cava_cpu=$together_cpu cava_server+=("$run_server")
+            cava_frames=$(cava_rate "$together_bars") cava_wakeups+=("$together_wakeups")
+        else
+            # Alternating which goes first spreads a drift of the machine over both.
+            for which in $( ((pair % 2 == 0)) && echo "pixtrel cava" || echo "cava pixtrel"); do
+                if [[ $which == pixtrel ]]; then
+                    run_pixtrel "$tab" "$page" "$interval" "$width" "$height"
+                    pixtrel_cpu=$run_cpu pixtrel_server+=("$run_server") pixtrel_frames=$run_frames
+                    pixtrel_wakeups+=("$run_wakeups")
+                else
+                    run_cava "$rate"
+                    cava_cpu=$run_cpu cava_server+=("$run_server") cava_frames=$run_frames
+                    cava_wakeups+=("$run_wakeups")
+                fi
+            done
+        fi
         ratio=$(awk -v p="$pixtrel_cpu" -v c="$cava_cpu" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "inf" }')
         ratios+=("$ratio")
         printf '  pair %d: Pixtrel %6.2f %% (%s, %d wakeups/s), cava %6.2f %% (%s, %d wakeups/s), ratio %s; server %.2f %% / %.2f %%\n' \
@@ -315,6 +368,7 @@ for item in "${cases[@]}"; do
     median_ratio=$(printf '%s\n' "${ratios[@]}" | median)
     median_pixtrel_server=$(printf '%s\n' "${pixtrel_server[@]}" | median)
     median_cava_server=$(printf '%s\n' "${cava_server[@]}" | median)
+    [[ -n $together ]] && median_cava_server=
     median_pixtrel_wakeups=$(printf '%s\n' "${pixtrel_wakeups[@]}" | median | awk '{ printf "%.0f", $1 }')
     median_cava_wakeups=$(printf '%s\n' "${cava_wakeups[@]}" | median | awk '{ printf "%.0f", $1 }')
     summary+=("$(printf '%-40s %8s %14s %14s %14s' "$label" "$median_ratio" "$median_pixtrel_server" "$median_cava_server" "$median_pixtrel_wakeups/$median_cava_wakeups")")
@@ -323,5 +377,10 @@ done
 [[ ${#summary[@]} -gt 0 ]] || die "no case matches PIXTREL_BENCH_CASES=$PIXTREL_BENCH_CASES"
 echo
 echo "Medians (CPU in % of one core)"
-printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava" "wakeups/s, P / c"
+if [[ -n $together ]]; then
+    # One server served both at once: its two columns are the same figure.
+    printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, both" "" "wakeups/s, P / c"
+else
+    printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava" "wakeups/s, P / c"
+fi
 printf '%s\n' "${summary[@]}"
