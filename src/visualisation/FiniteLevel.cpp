@@ -3,10 +3,6 @@
 #include <cmath>
 #include <limits>
 
-float FiniteOrZero(float value) {
-    return std::isfinite(value) ? value : 0.0f;
-}
-
 float SmoothFiniteLevel(float previous, float level, float keepPct) {
     const float kept = FiniteOrZero(previous);
     const float taken = FiniteOrZero(level);

@@ -65,7 +65,7 @@ void SpectrumAnalysis::ComputeBandLevels(std::vector<float>& levels,
         haveLast = false;
         return;
     }
-    const Source source{serial, sampleRate, levels.size(), minFreqHz, maxFreqHz};
+    const Source source{serial, {sampleRate, levels.size(), minFreqHz, maxFreqHz}};
     if (haveLast && source == last) {
         std::copy(lastLevels.begin(), lastLevels.end(), levels.begin());
         return;
@@ -84,12 +84,22 @@ void SpectrumAnalysis::ComputeBandLevels(std::vector<float>& levels,
     fft.Transform(samples, re, im);
     ++transformsRun;
 
-    const auto rate = static_cast<double>(sampleRate);
-    const FrequencySpan span = FitFrequencySpan(rate, minFreqHz, maxFreqHz);
-    const auto bandCount = static_cast<unsigned>(levels.size());
-    for (unsigned band = 0; band < bandCount; ++band)
-        levels[band] = BandMagnitude(re.data(), im.data(), BandBins(band, bandCount, rate, span));
+    const std::vector<BinRange>& bandBins = BinsFor(source.bins);
+    for (std::size_t band = 0; band < levels.size(); ++band)
+        levels[band] = BandMagnitude(re.data(), im.data(), bandBins[band]);
     lastLevels.assign(levels.begin(), levels.end());
     last = source;
     haveLast = true;
+}
+
+const std::vector<BinRange>& SpectrumAnalysis::BinsFor(const BinsKey& key) {
+    if (key == binsKey) return bins;  // never all zeros: there is at least one band
+    const auto rate = static_cast<double>(key.sampleRate);
+    const FrequencySpan span = FitFrequencySpan(rate, key.minFreqHz, key.maxFreqHz);
+    const auto bandCount = static_cast<unsigned>(key.bandCount);
+    bins.resize(key.bandCount);
+    for (unsigned band = 0; band < bandCount; ++band)
+        bins[band] = BandBins(band, bandCount, rate, span);
+    binsKey = key;
+    return bins;
 }

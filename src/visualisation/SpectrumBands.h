@@ -57,13 +57,18 @@ public:
     std::uint64_t TransformsRun() const { return transformsRun; }
 
 private:
-    // What the last levels were computed from.
-    struct Source {
-        std::uint64_t serial = 0;
+    // What the bands' bins depend on.
+    struct BinsKey {
         unsigned sampleRate = 0;
         std::size_t bandCount = 0;
         unsigned minFreqHz = 0;
         unsigned maxFreqHz = 0;
+        friend bool operator==(const BinsKey&, const BinsKey&) = default;
+    };
+    // What the last levels were computed from.
+    struct Source {
+        std::uint64_t serial = 0;
+        BinsKey bins;
         friend bool operator==(const Source&, const Source&) = default;
     };
 
@@ -73,6 +78,12 @@ private:
     std::vector<float> im;
     // Single precision measures faster and stays far within the levels' needs.
     RealFft<float> fft;
+
+    // The bins of each band, worked out again only when the rate, the band count or the span
+    // change: they cost two powers per band.
+    const std::vector<BinRange>& BinsFor(const BinsKey& key);
+    BinsKey binsKey;
+    std::vector<BinRange> bins;
 
     bool haveLast = false;
     Source last;
