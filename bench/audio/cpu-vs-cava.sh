@@ -361,9 +361,14 @@ for item in "${cases[@]}"; do
         fi
         ratio=$(awk -v p="$pixtrel_cpu" -v c="$cava_cpu" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "inf" }')
         ratios+=("$ratio")
-        printf '  pair %d: Pixtrel %6.2f %% (%s, %d wakeups/s), cava %6.2f %% (%s, %d wakeups/s), ratio %s; server %.2f %% / %.2f %%\n' \
+        if [[ -n $together ]]; then
+            server_text=$(printf 'server %.2f %% serving both' "${pixtrel_server[-1]}")
+        else
+            server_text=$(printf 'server %.2f %% / %.2f %%' "${pixtrel_server[-1]}" "${cava_server[-1]}")
+        fi
+        printf '  pair %d: Pixtrel %6.2f %% (%s, %d wakeups/s), cava %6.2f %% (%s, %d wakeups/s), ratio %s; %s\n' \
             $((pair + 1)) "$pixtrel_cpu" "$pixtrel_frames" "${pixtrel_wakeups[-1]}" "$cava_cpu" \
-            "$cava_frames" "${cava_wakeups[-1]}" "$ratio" "${pixtrel_server[-1]}" "${cava_server[-1]}"
+            "$cava_frames" "${cava_wakeups[-1]}" "$ratio" "$server_text"
     done
     median_ratio=$(printf '%s\n' "${ratios[@]}" | median)
     median_pixtrel_server=$(printf '%s\n' "${pixtrel_server[@]}" | median)
