@@ -315,11 +315,9 @@ median() {
 
 echo "Program: $binary"
 echo "Sound server: $(pactl info | sed -n 's/^Server Name: //p')$server_note; display: $display"
-if [[ -n $together ]]; then
-    echo "$pairs runs of both at once for $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
-else
-    echo "$pairs pairs of $seconds s per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
-fi
+runs="$pairs pairs of $seconds s"
+[[ -n $together ]] && runs="$pairs runs of both at once for $seconds s"
+echo "$runs per case, pink noise into a null sink, $leds LEDs, cava with 32 bars"
 echo
 
 # case: label, tab shown at start, page settings group, interval, window width and height
@@ -382,10 +380,8 @@ done
 [[ ${#summary[@]} -gt 0 ]] || die "no case matches PIXTREL_BENCH_CASES=$PIXTREL_BENCH_CASES"
 echo
 echo "Medians (CPU in % of one core)"
-if [[ -n $together ]]; then
-    # One server served both at once: its two columns are the same figure.
-    printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, both" "" "wakeups/s, P / c"
-else
-    printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "server, Pixtrel" "server, cava" "wakeups/s, P / c"
-fi
+server_columns=("server, Pixtrel" "server, cava")
+# One server served both at once: one figure.
+[[ -n $together ]] && server_columns=("server, both" "")
+printf '%-40s %8s %14s %14s %14s\n' "case" "Pixtrel/cava" "${server_columns[@]}" "wakeups/s, P / c"
 printf '%s\n' "${summary[@]}"
