@@ -158,6 +158,11 @@ threads() {
     done 2>/dev/null | sort -k 1,1
 }
 
+# core_percent MICROSECONDS: CPU time over the measured seconds, in % of one core.
+core_percent() {
+    awk -v d="$1" -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }'
+}
+
 # measure PID [SETTLE]: waits SETTLE seconds (default: the settle time), then measures the
 # process and the server; sets run_cpu and run_server (% of one core) and run_wakeups (per s).
 # A running cava in together_pid is measured over the same seconds: together_cpu and
@@ -179,7 +184,7 @@ measure() {
     # shellcheck disable=SC2086
     after=$(cpu_us "$pid") server_after=$(cpu_us $server_pids) wakeups_after=$(wakeups "$pid")
     if [[ -n $together_pid ]]; then
-        together_cpu=$(awk -v d=$(($(cpu_us "$together_pid") - other_before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
+        together_cpu=$(core_percent $(($(cpu_us "$together_pid") - other_before)))
         together_wakeups=$((($(wakeups "$together_pid") - other_wakeups_before) / seconds))
         together_bars=$(($(stat -c %s "$together_bars_file") - bars_before))
     fi
@@ -187,8 +192,8 @@ measure() {
         join <(echo "$threads_before") <(threads "$pid") | awk -v s="$seconds" '
             { printf "    thread %-16s %6.2f %% %5.0f wakeups/s\n", $2, ($7 - $4) / 1e7 / s, ($6 - $3) / s }'
     fi
-    run_cpu=$(awk -v d=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
-    run_server=$(awk -v d=$((server_after - server_before)) -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e4 / s }')
+    run_cpu=$(core_percent $((after - before)))
+    run_server=$(core_percent $((server_after - server_before)))
     run_wakeups=$(((wakeups_after - wakeups_before) / seconds))
 }
 
