@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/CaptureEngine.h"
 #include "audio/linux/PulseCaptureSession.h"
 #include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
@@ -48,7 +48,7 @@ pa_simple* OpenPlayback() {
     return stream;
 }
 
-void DrainLevels(WasapiLoopbackCapture& engine) {
+void DrainLevels(CaptureEngine& engine) {
     float left;
     float right;
     while (engine.PopLevels(left, right)) {
@@ -56,7 +56,7 @@ void DrainLevels(WasapiLoopbackCapture& engine) {
 }
 
 // Milliseconds until the first loud pair, or a negative value when none came within 1 s.
-double MeasureBurst(WasapiLoopbackCapture& engine, pa_simple* playback) {
+double MeasureBurst(CaptureEngine& engine, pa_simple* playback) {
     SineSignal burst(1000.0, 0.5f, 0.5f, kRate);
     const std::vector<float> samples = burst.Next(kRate / 50);  // 20 ms
     DrainLevels(engine);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     LogCapture log;
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    CaptureEngine engine(CreatePulseCaptureSession);
     engine.Start("", false);
     if (!log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {
         std::fprintf(stderr, "capture did not start\n");

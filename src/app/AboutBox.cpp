@@ -34,7 +34,7 @@ QLabel* AddLabel(QVBoxLayout* layout, const char* name, const QString& text) {
 
 }  // namespace
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
     setWindowTitle("About");
     executablePath = QCoreApplication::applicationFilePath();
@@ -43,16 +43,16 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     // A fixed-size box: the layout decides its size once.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* imgIcon = new QLabel(this);
-    imgIcon->setObjectName("imgIcon");
-    imgIcon->setPixmap(ProgramIcon().pixmap(64, 64));
-    layout->addWidget(imgIcon);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setObjectName("iconLabel");
+    iconLabel->setPixmap(ProgramIcon().pixmap(64, 64));
+    layout->addWidget(iconLabel);
 
-    QLabel* lblProductName = AddLabel(layout, "lblProductName", "Pixtrel");
-    QFont productFont = lblProductName->font();
+    QLabel* productNameLabel = AddLabel(layout, "lblProductName", "Pixtrel");
+    QFont productFont = productNameLabel->font();
     productFont.setPointSizeF(productFont.pointSizeF() * 1.6);
     productFont.setBold(true);
-    lblProductName->setFont(productFont);
+    productNameLabel->setFont(productFont);
 
     const std::string version = GetFileVersionString(executablePath.toStdString());
     AddLabel(layout, "lblVersion", "Version " + QString::fromStdString(version));
@@ -61,14 +61,15 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     AddLabel(layout, "lblSanitizers",
              QString("Run-time checks (sanitizers): ") + (IsSanitizedBuild() ? "on" : "off"));
 
-    auto* lblExecutablePath = new ClickableLabel(executablePath, this);
-    lblExecutablePath->setObjectName("lblExecutablePath");
-    lblExecutablePath->setToolTip("Open the folder of the executable");
-    QFont linkFont = lblExecutablePath->font();
+    auto* executablePathLabel = new ClickableLabel(executablePath, this);
+    executablePathLabel->setObjectName("lblExecutablePath");
+    executablePathLabel->setToolTip("Open the folder of the executable");
+    QFont linkFont = executablePathLabel->font();
     linkFont.setUnderline(true);
-    lblExecutablePath->setFont(linkFont);
-    connect(lblExecutablePath, &ClickableLabel::clicked, this, [this] { OpenExecutableFolder(); });
-    layout->addWidget(lblExecutablePath);
+    executablePathLabel->setFont(linkFont);
+    connect(executablePathLabel, &ClickableLabel::clicked, this,
+            [this] { OpenExecutableFolder(); });
+    layout->addWidget(executablePathLabel);
 
     AddLabel(layout, "lblLicense", "JSON library (jsoncpp) licence:");
     auto* memLicense = new QPlainTextEdit(this);
@@ -81,20 +82,20 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* btnOk = new QPushButton("OK", this);
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(btnOk);
+    auto* okButton = new QPushButton("OK", this);
+    okButton->setObjectName("btnOk");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(okButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 }
 
-void TfrmAbout::OpenExecutableFolder() const {
+void AboutBox::OpenExecutableFolder() const {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(executablePath).absolutePath()));
 }
 
-void TfrmAbout::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -6,10 +6,10 @@ class QShowEvent;
 
 // The About box: product, version, build, the executable's location and the licence of the
 // JSON library. Closed with "OK" or Esc.
-class TfrmAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // Opens the folder that holds the executable in the desktop's file manager.
     void OpenExecutableFolder() const;

@@ -26,7 +26,7 @@ void ShowException(const QString& message) {
 int RunApplication(QApplication& application, const StartOptions& options) {
     // A second copy on the same settings would overwrite what the first one saves: it shows
     // the running copy's window instead.
-    const std::string settingsFile = TfrmMain::SettingsFileFor(options);
+    const std::string settingsFile = MainWindow::SettingsFileFor(options);
     SingleInstance instance(settingsFile);
     const SingleInstance::Claim claim = instance.ClaimSettingsFile();
     if (claim == SingleInstance::Claim::kHandedOver) return 0;
@@ -40,11 +40,11 @@ int RunApplication(QApplication& application, const StartOptions& options) {
     // The platform's sound service is chosen here and handed down to the audio pages.
     const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend(), options);
     if (claim == SingleInstance::Claim::kRunHereUnwatched) {
-        CLog::Instance().Print("Cannot watch for a second start: %s\n",
-                               instance.ServerName().toLocal8Bit().constData());
+        Logger::Instance().Print("Cannot watch for a second start: %s\n",
+                                 instance.ServerName().toLocal8Bit().constData());
     }
-    QObject::connect(&instance, &SingleInstance::showRequested, forms->frmMain.get(),
-                     &TfrmMain::BringToFront);
+    QObject::connect(&instance, &SingleInstance::showRequested, forms->mainWindow.get(),
+                     &MainWindow::BringToFront);
 
     // A logout or a kill ends the program like "Exit": the close sequence saves the settings
     // and turns the strip off. quit() also ends a modal dialog's loop and covers a hidden
@@ -52,24 +52,24 @@ int RunApplication(QApplication& application, const StartOptions& options) {
     TerminationSignalWatcher terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignalWatcher::terminationRequested,
                      &application, [&forms] {
-                         forms->frmMain->close();
+                         forms->mainWindow->close();
                          QCoreApplication::quit();
                      });
     // Once the settings are being saved and the strip turned off, another signal (a second
     // kill, the logout's SIGHUP after its SIGTERM) must neither cut that short nor turn a clean
     // end into "killed"; this holds through the teardown after the event loop, too.
-    QObject::connect(forms->frmMain.get(), &TfrmMain::closeSequenceStarted, &terminationSignals,
-                     &TerminationSignalWatcher::IgnoreFromNowOn);
+    QObject::connect(forms->mainWindow.get(), &MainWindow::closeSequenceStarted,
+                     &terminationSignals, &TerminationSignalWatcher::IgnoreFromNowOn);
 
     // Closing the log window while the main window is hidden in the tray must not end the
     // program behind the close sequence's back; the close sequence quits instead.
     QApplication::setQuitOnLastWindowClosed(false);
-    TfrmMain& window = *forms->frmMain;
+    MainWindow& window = *forms->mainWindow;
     if (!options.minimized && !appSettings.frmMain.startMinimizedToTray) {
         window.show();
     } else if (!TrayIcon::IsAvailable()) {
         // Nothing else would lead back to a hidden window.
-        CLog::Instance().Print("No notification area available, showing the main window\n");
+        Logger::Instance().Print("No notification area available, showing the main window\n");
         if (options.minimized) {
             window.showMinimized();
         } else {

@@ -6,15 +6,15 @@
 #include "audio/AudioBackend.h"
 #include "ledout/OutputEngine.h"
 
-class TfrmMain;
-class TfrmAbout;
-class TfrmSettings;
-class TfrmLog;
-class TfrmWS2812ManualControl;
-class TfrmWS2812Animations;
-class TfrmWS2812OneForAll;
-class TfrmWS2812AudioVisualisation;
-class TfrmWS2812SpectrumAnalyzer;
+class MainWindow;
+class AboutBox;
+class SettingsDialog;
+class LogWindow;
+class ManualControlPage;
+class AnimationsPage;
+class OneForAllPage;
+class AudioVisualisationPage;
+class SpectrumAnalyzerPage;
 
 // Every form of the program, created once at start and destroyed together at the end, the
 // pages first (they were created last and live inside the main window's tabs), the main window
@@ -28,15 +28,15 @@ struct AppForms {
     // The strip's adapter; the main window opens and closes it, the pages hand it frames. Made
     // first and gone last, so that every form that refers to it goes before it.
     OutputEngine output;
-    std::unique_ptr<TfrmMain> frmMain;
-    std::unique_ptr<TfrmSettings> frmSettings;
-    std::unique_ptr<TfrmAbout> frmAbout;
-    std::unique_ptr<TfrmLog> frmLog;
-    std::unique_ptr<TfrmWS2812ManualControl> frmWS2812ManualControl;
-    std::unique_ptr<TfrmWS2812Animations> frmWS2812Animations;
-    std::unique_ptr<TfrmWS2812OneForAll> frmWS2812OneForAll;
-    std::unique_ptr<TfrmWS2812AudioVisualisation> frmWS2812AudioVisualisation;
-    std::unique_ptr<TfrmWS2812SpectrumAnalyzer> frmWS2812SpectrumAnalyzer;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<SettingsDialog> settingsDialog;
+    std::unique_ptr<AboutBox> aboutBox;
+    std::unique_ptr<LogWindow> logWindow;
+    std::unique_ptr<ManualControlPage> manualControlPage;
+    std::unique_ptr<AnimationsPage> animationsPage;
+    std::unique_ptr<OneForAllPage> oneForAllPage;
+    std::unique_ptr<AudioVisualisationPage> audioVisualisationPage;
+    std::unique_ptr<SpectrumAnalyzerPage> spectrumAnalyzerPage;
 };
 
 // Creates the forms in the program's fixed order. The main window comes first and is complete

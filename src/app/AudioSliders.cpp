@@ -43,48 +43,48 @@ QSlider* NewSlider(QWidget* parent, const char* name, int minimum, int maximum, 
 }  // namespace
 
 void AudioSlidersFrame::AddSliderRows(QGridLayout* grid, int row, const char* meterFloorFormat) {
-    lblGain = MakeNamed<QLabel>("lblGain", this, "Gain");
-    trbarGain = NewSlider(this, "trbarGain", kGainMin, kGainMax, 10);
-    lblGainValue = MakeNamed<QLabel>("lblGainValue", this);
+    gainLabel = MakeNamed<QLabel>("lblGain", this, "Gain");
+    gainSlider = NewSlider(this, "trbarGain", kGainMin, kGainMax, 10);
+    gainValueLabel = MakeNamed<QLabel>("lblGainValue", this);
 
-    lblMaxBrightness = MakeNamed<QLabel>(
+    maxBrightnessLabel = MakeNamed<QLabel>(
         "lblMaxBrightness", this,
         QString::asprintf("Max brightness (%d-%d, caps per-channel value to limit current draw)",
                           kBrightnessMin, kBrightnessMax));
-    trbarMaxBrightness = NewSlider(this, "trbarMaxBrightness", kBrightnessMin, kBrightnessMax, 25);
-    lblMaxBrightnessValue = MakeNamed<QLabel>("lblMaxBrightnessValue", this);
+    maxBrightnessSlider = NewSlider(this, "trbarMaxBrightness", kBrightnessMin, kBrightnessMax, 25);
+    maxBrightnessValueLabel = MakeNamed<QLabel>("lblMaxBrightnessValue", this);
 
     // Linux timers are fine-grained; what limits the rate is how busy the system is.
-    lblUpdateInterval = MakeNamed<QLabel>(
+    updateIntervalLabel = MakeNamed<QLabel>(
         "lblUpdateInterval", this,
         QString::asprintf(
             "Update interval (%d-%d ms; actual rate is limited by the system's timer resolution)",
             kIntervalMin, kIntervalMax));
-    trbarUpdateInterval = NewSlider(this, "trbarUpdateInterval", kIntervalMin, kIntervalMax, 5);
-    lblUpdateIntervalValue = MakeNamed<QLabel>("lblUpdateIntervalValue", this);
+    updateIntervalSlider = NewSlider(this, "trbarUpdateInterval", kIntervalMin, kIntervalMax, 5);
+    updateIntervalValueLabel = MakeNamed<QLabel>("lblUpdateIntervalValue", this);
 
-    lblMeterFloor = MakeNamed<QLabel>("lblMeterFloor", this,
-                                      QString::asprintf(meterFloorFormat, kFloorMin, kFloorMax));
-    trbarMeterFloor = NewSlider(this, "trbarMeterFloor", kFloorMin, kFloorMax, 10);
-    lblMeterFloorValue = MakeNamed<QLabel>("lblMeterFloorValue", this);
+    meterFloorLabel = MakeNamed<QLabel>("lblMeterFloor", this,
+                                        QString::asprintf(meterFloorFormat, kFloorMin, kFloorMax));
+    meterFloorSlider = NewSlider(this, "trbarMeterFloor", kFloorMin, kFloorMax, 10);
+    meterFloorValueLabel = MakeNamed<QLabel>("lblMeterFloorValue", this);
 
-    lblSmoothing = MakeNamed<QLabel>(
+    smoothingLabel = MakeNamed<QLabel>(
         "lblSmoothing", this,
         QString::asprintf("Smoothing (%d-%d%%; higher = smoother but slower to rise/fall)",
                           kSmoothingMin, kSmoothingMax));
-    trbarSmoothing = NewSlider(this, "trbarSmoothing", kSmoothingMin, kSmoothingMax, 10);
-    lblSmoothingValue = MakeNamed<QLabel>("lblSmoothingValue", this);
+    smoothingSlider = NewSlider(this, "trbarSmoothing", kSmoothingMin, kSmoothingMax, 10);
+    smoothingValueLabel = MakeNamed<QLabel>("lblSmoothingValue", this);
 
     const struct {
         QLabel* caption;
         QSlider* slider;
         QLabel* value;
     } rows[] = {
-        {lblGain, trbarGain, lblGainValue},
-        {lblMaxBrightness, trbarMaxBrightness, lblMaxBrightnessValue},
-        {lblUpdateInterval, trbarUpdateInterval, lblUpdateIntervalValue},
-        {lblMeterFloor, trbarMeterFloor, lblMeterFloorValue},
-        {lblSmoothing, trbarSmoothing, lblSmoothingValue},
+        {gainLabel, gainSlider, gainValueLabel},
+        {maxBrightnessLabel, maxBrightnessSlider, maxBrightnessValueLabel},
+        {updateIntervalLabel, updateIntervalSlider, updateIntervalValueLabel},
+        {meterFloorLabel, meterFloorSlider, meterFloorValueLabel},
+        {smoothingLabel, smoothingSlider, smoothingValueLabel},
     };
     for (const auto& r : rows) {
         r.caption->setWordWrap(true);
@@ -94,34 +94,34 @@ void AudioSlidersFrame::AddSliderRows(QGridLayout* grid, int row, const char* me
         grid->addWidget(r.value, row++, 1);
     }
 
-    connect(trbarGain, &QSlider::valueChanged, this, &AudioSlidersFrame::trbarGainChange);
-    connect(trbarMaxBrightness, &QSlider::valueChanged, this,
-            &AudioSlidersFrame::trbarMaxBrightnessChange);
-    connect(trbarUpdateInterval, &QSlider::valueChanged, this,
-            &AudioSlidersFrame::trbarUpdateIntervalChange);
-    connect(trbarMeterFloor, &QSlider::valueChanged, this,
-            &AudioSlidersFrame::trbarMeterFloorChange);
-    connect(trbarSmoothing, &QSlider::valueChanged, this, &AudioSlidersFrame::trbarSmoothingChange);
+    connect(gainSlider, &QSlider::valueChanged, this, &AudioSlidersFrame::onGainChanged);
+    connect(maxBrightnessSlider, &QSlider::valueChanged, this,
+            &AudioSlidersFrame::onMaxBrightnessChanged);
+    connect(updateIntervalSlider, &QSlider::valueChanged, this,
+            &AudioSlidersFrame::onUpdateIntervalChanged);
+    connect(meterFloorSlider, &QSlider::valueChanged, this,
+            &AudioSlidersFrame::onMeterFloorChanged);
+    connect(smoothingSlider, &QSlider::valueChanged, this, &AudioSlidersFrame::onSmoothingChanged);
 }
 
-void AudioSlidersFrame::trbarGainChange() {
-    lblGainValue->setText(GainValueText(trbarGain->value()));
+void AudioSlidersFrame::onGainChanged() {
+    gainValueLabel->setText(GainValueText(gainSlider->value()));
 }
 
-void AudioSlidersFrame::trbarMaxBrightnessChange() {
-    lblMaxBrightnessValue->setText(QString::asprintf("%d", trbarMaxBrightness->value()));
+void AudioSlidersFrame::onMaxBrightnessChanged() {
+    maxBrightnessValueLabel->setText(QString::asprintf("%d", maxBrightnessSlider->value()));
 }
 
-void AudioSlidersFrame::trbarUpdateIntervalChange() {
-    lblUpdateIntervalValue->setText(IntervalValueText(trbarUpdateInterval->value()));
+void AudioSlidersFrame::onUpdateIntervalChanged() {
+    updateIntervalValueLabel->setText(IntervalValueText(updateIntervalSlider->value()));
 }
 
-void AudioSlidersFrame::trbarMeterFloorChange() {
-    lblMeterFloorValue->setText(QString::asprintf("%d dB", trbarMeterFloor->value()));
+void AudioSlidersFrame::onMeterFloorChanged() {
+    meterFloorValueLabel->setText(QString::asprintf("%d dB", meterFloorSlider->value()));
 }
 
-void AudioSlidersFrame::trbarSmoothingChange() {
-    lblSmoothingValue->setText(QString::asprintf("%d%%", trbarSmoothing->value()));
+void AudioSlidersFrame::onSmoothingChanged() {
+    smoothingValueLabel->setText(QString::asprintf("%d%%", smoothingSlider->value()));
 }
 
 void AudioSlidersFrame::SetPosition(QSlider* slider, long long value) {

@@ -34,11 +34,11 @@ float PositionToGain(int position);
 class AudioSlidersFrame : public QWidget {
     Q_OBJECT
 public:
-    void trbarGainChange();
-    void trbarMaxBrightnessChange();
-    void trbarUpdateIntervalChange();
-    void trbarMeterFloorChange();
-    void trbarSmoothingChange();
+    void onGainChanged();
+    void onMaxBrightnessChanged();
+    void onUpdateIntervalChanged();
+    void onMeterFloorChanged();
+    void onSmoothingChanged();
 
 protected:
     explicit AudioSlidersFrame(QWidget* owner);
@@ -51,21 +51,21 @@ protected:
     template <typename Conf>
     void SaveSliders(Conf& conf) const;
 
-    QLabel* lblGain = nullptr;
-    QSlider* trbarGain = nullptr;
-    QLabel* lblGainValue = nullptr;
-    QLabel* lblMaxBrightness = nullptr;
-    QSlider* trbarMaxBrightness = nullptr;
-    QLabel* lblMaxBrightnessValue = nullptr;
-    QLabel* lblUpdateInterval = nullptr;
-    QSlider* trbarUpdateInterval = nullptr;
-    QLabel* lblUpdateIntervalValue = nullptr;
-    QLabel* lblMeterFloor = nullptr;
-    QSlider* trbarMeterFloor = nullptr;
-    QLabel* lblMeterFloorValue = nullptr;
-    QLabel* lblSmoothing = nullptr;
-    QSlider* trbarSmoothing = nullptr;
-    QLabel* lblSmoothingValue = nullptr;
+    QLabel* gainLabel = nullptr;
+    QSlider* gainSlider = nullptr;
+    QLabel* gainValueLabel = nullptr;
+    QLabel* maxBrightnessLabel = nullptr;
+    QSlider* maxBrightnessSlider = nullptr;
+    QLabel* maxBrightnessValueLabel = nullptr;
+    QLabel* updateIntervalLabel = nullptr;
+    QSlider* updateIntervalSlider = nullptr;
+    QLabel* updateIntervalValueLabel = nullptr;
+    QLabel* meterFloorLabel = nullptr;
+    QSlider* meterFloorSlider = nullptr;
+    QLabel* meterFloorValueLabel = nullptr;
+    QLabel* smoothingLabel = nullptr;
+    QSlider* smoothingSlider = nullptr;
+    QLabel* smoothingValueLabel = nullptr;
 
 private:
     // Sets a slider from a stored value of any integer type, held within the slider's range.
@@ -75,23 +75,23 @@ private:
 
 template <typename Conf>
 void AudioSlidersFrame::LoadSliders(const Conf& conf) {
-    SetPosition(trbarGain, GainToPosition(conf.gain));
-    trbarGainChange();
-    SetPosition(trbarMaxBrightness, conf.maxBrightness);
-    trbarMaxBrightnessChange();
-    SetPosition(trbarUpdateInterval, conf.updateIntervalMs);
-    trbarUpdateIntervalChange();
-    SetPosition(trbarMeterFloor, conf.meterFloorDb);
-    trbarMeterFloorChange();
-    SetPosition(trbarSmoothing, conf.smoothingPct);
-    trbarSmoothingChange();
+    SetPosition(gainSlider, GainToPosition(conf.gain));
+    onGainChanged();
+    SetPosition(maxBrightnessSlider, conf.maxBrightness);
+    onMaxBrightnessChanged();
+    SetPosition(updateIntervalSlider, conf.updateIntervalMs);
+    onUpdateIntervalChanged();
+    SetPosition(meterFloorSlider, conf.meterFloorDb);
+    onMeterFloorChanged();
+    SetPosition(smoothingSlider, conf.smoothingPct);
+    onSmoothingChanged();
 }
 
 template <typename Conf>
 void AudioSlidersFrame::SaveSliders(Conf& conf) const {
-    conf.gain = PositionToGain(Position(trbarGain));
-    conf.maxBrightness = static_cast<unsigned>(Position(trbarMaxBrightness));
-    conf.updateIntervalMs = static_cast<unsigned>(Position(trbarUpdateInterval));
-    conf.meterFloorDb = Position(trbarMeterFloor);
-    conf.smoothingPct = static_cast<unsigned>(Position(trbarSmoothing));
+    conf.gain = PositionToGain(Position(gainSlider));
+    conf.maxBrightness = static_cast<unsigned>(Position(maxBrightnessSlider));
+    conf.updateIntervalMs = static_cast<unsigned>(Position(updateIntervalSlider));
+    conf.meterFloorDb = Position(meterFloorSlider);
+    conf.smoothingPct = static_cast<unsigned>(Position(smoothingSlider));
 }

@@ -51,16 +51,16 @@ bool IsHtmlName(const QString& path) {
 
 }  // namespace
 
-TfrmLog::TfrmLog(LogConf& settings, std::string logFilePath, QWidget* parent)
+LogWindow::LogWindow(LogConf& settings, std::string logFilePath, QWidget* parent)
     : QWidget(parent, Qt::Window), settings(settings), logFilePath(std::move(logFilePath)) {
     CreateComponents();
 }
 
-TfrmLog::~TfrmLog() {
+LogWindow::~LogWindow() {
     DetachFromLog();
 }
 
-void TfrmLog::CreateComponents() {
+void LogWindow::CreateComponents() {
     setObjectName("frmLog");
     setWindowTitle("Log");
     setMinimumSize(200, 80);
@@ -76,24 +76,24 @@ void TfrmLog::CreateComponents() {
     redMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redMain->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName("pnlBottom");
-    pnlBottom->setFixedHeight(46);
-    btnClear = new QPushButton("Clear", pnlBottom);
-    btnClear->setObjectName("btnClear");
-    btnCopyAll = new QPushButton("Copy all", pnlBottom);
-    btnCopyAll->setObjectName("btnCopyAll");
-    btnCopyLast = new QPushButton("Copy last lines", pnlBottom);
-    btnCopyLast->setObjectName("btnCopyLast");
-    chbAutoScroll = new QCheckBox("Auto Scroll", pnlBottom);
-    chbAutoScroll->setObjectName("chbAutoScroll");
-    chbAutoScroll->setChecked(true);
-    chbLogToFile = new QCheckBox("Log to file", pnlBottom);
-    chbLogToFile->setObjectName("chbLogToFile");
+    bottomPanel = new QWidget(this);
+    bottomPanel->setObjectName("pnlBottom");
+    bottomPanel->setFixedHeight(46);
+    clearButton = new QPushButton("Clear", bottomPanel);
+    clearButton->setObjectName("btnClear");
+    copyAllButton = new QPushButton("Copy all", bottomPanel);
+    copyAllButton->setObjectName("btnCopyAll");
+    copyLastButton = new QPushButton("Copy last lines", bottomPanel);
+    copyLastButton->setObjectName("btnCopyLast");
+    autoScrollCheckBox = new QCheckBox("Auto Scroll", bottomPanel);
+    autoScrollCheckBox->setObjectName("chbAutoScroll");
+    autoScrollCheckBox->setChecked(true);
+    logToFileCheckBox = new QCheckBox("Log to file", bottomPanel);
+    logToFileCheckBox->setObjectName("chbLogToFile");
 
-    auto* bottomLayout = new QHBoxLayout(pnlBottom);
-    for (QWidget* control : std::initializer_list<QWidget*>{btnClear, btnCopyAll, btnCopyLast,
-                                                            chbAutoScroll, chbLogToFile}) {
+    auto* bottomLayout = new QHBoxLayout(bottomPanel);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             clearButton, copyAllButton, copyLastButton, autoScrollCheckBox, logToFileCheckBox}) {
         bottomLayout->addWidget(control);
     }
     bottomLayout->addStretch();
@@ -101,75 +101,75 @@ void TfrmLog::CreateComponents() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(redMain, 1);
-    layout->addWidget(pnlBottom);
+    layout->addWidget(bottomPanel);
 
     pmenuRichEdit = new QMenu(this);
     pmenuRichEdit->setObjectName("pmenuRichEdit");
-    QAction* miCopy = pmenuRichEdit->addAction("&Copy");
-    miCopy->setObjectName("miCopy");
-    QAction* miSaveToFile = pmenuRichEdit->addAction("Save to file");
-    miSaveToFile->setObjectName("miSaveToFile");
+    QAction* copyAction = pmenuRichEdit->addAction("&Copy");
+    copyAction->setObjectName("miCopy");
+    QAction* saveToFileAction = pmenuRichEdit->addAction("Save to file");
+    saveToFileAction->setObjectName("miSaveToFile");
 
-    tmrUpdate = new QTimer(this);
-    tmrUpdate->setObjectName("tmrUpdate");
-    tmrUpdate->setInterval(kUpdateIntervalMs);
+    updateTimer = new QTimer(this);
+    updateTimer->setObjectName("tmrUpdate");
+    updateTimer->setInterval(kUpdateIntervalMs);
 
-    connect(btnClear, &QPushButton::clicked, this, &TfrmLog::btnClearClick);
-    connect(btnCopyAll, &QPushButton::clicked, this, &TfrmLog::btnCopyAllClick);
-    connect(btnCopyLast, &QPushButton::clicked, this, &TfrmLog::btnCopyLastClick);
+    connect(clearButton, &QPushButton::clicked, this, &LogWindow::onClearClicked);
+    connect(copyAllButton, &QPushButton::clicked, this, &LogWindow::onCopyAllClicked);
+    connect(copyLastButton, &QPushButton::clicked, this, &LogWindow::onCopyLastClicked);
     // toggled, not clicked: setting the box from the settings must reach the handler too,
     // which then sees updatingControls.
-    connect(chbLogToFile, &QCheckBox::toggled, this, &TfrmLog::chbLogToFileClick);
-    connect(miCopy, &QAction::triggered, this, &TfrmLog::miCopyClick);
-    connect(miSaveToFile, &QAction::triggered, this, &TfrmLog::miSaveToFileClick);
+    connect(logToFileCheckBox, &QCheckBox::toggled, this, &LogWindow::onLogToFileClicked);
+    connect(copyAction, &QAction::triggered, this, &LogWindow::onCopyTriggered);
+    connect(saveToFileAction, &QAction::triggered, this, &LogWindow::onSaveToFileTriggered);
     connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         pmenuRichEdit->popup(redMain->viewport()->mapToGlobal(at));
     });
-    connect(tmrUpdate, &QTimer::timeout, this, &TfrmLog::tmrUpdateTimer);
-    tmrUpdate->start();
+    connect(updateTimer, &QTimer::timeout, this, &LogWindow::onUpdateTimeout);
+    updateTimer->start();
 }
 
-void TfrmLog::OnLogLine(void* context, const char* line) {
+void LogWindow::OnLogLine(void* context, const char* line) {
     // The pass keeps the window alive for this delivery, or turns the delivery away when the
     // window has stopped listening (see DetachFromLog).
     const LogDeliveryGate::Pass pass(context);
     if (!pass.Entered()) return;
-    auto* window = static_cast<TfrmLog*>(context);
+    auto* window = static_cast<LogWindow*>(context);
     ScopedLock<Mutex> guard(window->entriesLock);
     window->AddEntry(QColor(), line);
 }
 
-void TfrmLog::AddEntry(const QColor& color, const char* text) {
+void LogWindow::AddEntry(const QColor& color, const char* text) {
     entries.push_back(LogEntry{color, text});
     while (entries.size() > MaxLines()) entries.pop_front();
 }
 
-void TfrmLog::AttachToLog() {
+void LogWindow::AttachToLog() {
     LogDeliveryGate::Instance().Open(this);
-    CLog::Instance().SetCallback(&TfrmLog::OnLogLine, this);
+    Logger::Instance().SetCallback(&LogWindow::OnLogLine, this);
 }
 
-void TfrmLog::DetachFromLog() {
+void LogWindow::DetachFromLog() {
     LogDeliveryGate& gate = LogDeliveryGate::Instance();
     // Only the listener this window installed is cleared, and the log is not created anew
     // when it has been released already.
-    if (gate.IsOpen(this)) CLog::Instance().SetCallback(nullptr, nullptr);
+    if (gate.IsOpen(this)) Logger::Instance().SetCallback(nullptr, nullptr);
     gate.Close(this);
 }
 
-bool TfrmLog::IsAttachedToLog() const {
+bool LogWindow::IsAttachedToLog() const {
     return LogDeliveryGate::Instance().IsOpen(this);
 }
 
 // Lines as the user counts them: a final line feed does not start another line.
-int TfrmLog::ViewLineCount() const {
+int LogWindow::ViewLineCount() const {
     const QTextDocument* document = redMain->document();
     int lines = document->blockCount();
     if (document->lastBlock().length() <= 1) --lines;
     return lines;
 }
 
-void TfrmLog::tmrUpdateTimer() {
+void LogWindow::onUpdateTimeout() {
     std::deque<LogEntry> batch;
     {
         ScopedLock<Mutex> guard(entriesLock);
@@ -210,7 +210,7 @@ void TfrmLog::tmrUpdateTimer() {
                          QTextCursor::KeepAnchor);
     redMain->setTextCursor(restored);
 
-    if (chbAutoScroll->isChecked()) {
+    if (autoScrollCheckBox->isChecked()) {
         redMain->moveCursor(QTextCursor::End);
         redMain->ensureCursorVisible();
     } else {
@@ -219,32 +219,32 @@ void TfrmLog::tmrUpdateTimer() {
     redMain->setUpdatesEnabled(true);
 }
 
-void TfrmLog::RefreshFromSettings() {
+void LogWindow::RefreshFromSettings() {
     ScopedBool guard(updatingControls);
-    chbLogToFile->setChecked(settings.logToFile);
+    logToFileCheckBox->setChecked(settings.logToFile);
     redMain->setFont(ConsoleFont(settings.consoleFont));
 }
 
-void TfrmLog::chbLogToFileClick() {
+void LogWindow::onLogToFileClicked() {
     if (updatingControls) return;
-    settings.logToFile = chbLogToFile->isChecked();
+    settings.logToFile = logToFileCheckBox->isChecked();
     if (settings.logToFile) {
         EnsureParentFolder(logFilePath);
-        CLog::Instance().SetLogFile(logFilePath);
+        Logger::Instance().SetLogFile(logFilePath);
     } else {
-        CLog::Instance().SetLogFile("");
+        Logger::Instance().SetLogFile("");
     }
 }
 
-void TfrmLog::btnClearClick() {
+void LogWindow::onClearClicked() {
     redMain->clear();
 }
 
-void TfrmLog::btnCopyAllClick() {
+void LogWindow::onCopyAllClicked() {
     QGuiApplication::clipboard()->setText(redMain->toPlainText());
 }
 
-QString TfrmLog::TextAfterLastLineFeeds(const QString& text, int lineFeeds) {
+QString LogWindow::TextAfterLastLineFeeds(const QString& text, int lineFeeds) {
     int counted = 0;
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
         if (text[i] == u'\n' && ++counted == lineFeeds) return text.mid(i + 1);
@@ -252,20 +252,20 @@ QString TfrmLog::TextAfterLastLineFeeds(const QString& text, int lineFeeds) {
     return text;
 }
 
-void TfrmLog::btnCopyLastClick() {
+void LogWindow::onCopyLastClicked() {
     QGuiApplication::clipboard()->setText(
         TextAfterLastLineFeeds(redMain->toPlainText(), kCopyLastLineFeeds));
 }
 
-void TfrmLog::miCopyClick() {
+void LogWindow::onCopyTriggered() {
     QGuiApplication::clipboard()->setText(redMain->textCursor().selection().toPlainText());
 }
 
-QString TfrmLog::ProposedFileName() {
+QString LogWindow::ProposedFileName() {
     return QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
 }
 
-bool TfrmLog::SaveToFile(const QString& path) const {
+bool LogWindow::SaveToFile(const QString& path) const {
     const QString content =
         IsHtmlName(path) ? redMain->document()->toHtml() : redMain->toPlainText();
     QSaveFile file(path);
@@ -274,7 +274,7 @@ bool TfrmLog::SaveToFile(const QString& path) const {
     return file.commit();
 }
 
-void TfrmLog::miSaveToFileClick() {
+void LogWindow::onSaveToFileTriggered() {
     QFileDialog saveDialog(this);
     saveDialog.setObjectName("saveDialog");
     saveDialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -299,13 +299,13 @@ void TfrmLog::miSaveToFileClick() {
     }
 }
 
-void TfrmLog::ShowAndRaise() {
+void LogWindow::ShowAndRaise() {
     show();
     raise();
     activateWindow();
 }
 
-void TfrmLog::keyPressEvent(QKeyEvent* event) {
+void LogWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();  // hides: the window keeps collecting lines
         return;
@@ -313,7 +313,7 @@ void TfrmLog::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TfrmLog::showEvent(QShowEvent* event) {
+void LogWindow::showEvent(QShowEvent* event) {
     RefreshFromSettings();
     QWidget::showEvent(event);
 }

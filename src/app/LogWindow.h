@@ -21,7 +21,7 @@ class QTimer;
 // The log window: shows the lines of the process-wide log. The log may call from any thread,
 // so its listener only queues the line; a 500 ms timer on the GUI thread moves the queued
 // lines into the view in one batch.
-class TfrmLog : public QWidget {
+class LogWindow : public QWidget {
     Q_OBJECT
 public:
     struct LogEntry {
@@ -32,9 +32,9 @@ public:
     // `settings` (the logging group of the program's settings) must outlive the window; the
     // window reads its size, font and "Log to file" from it and writes "Log to file" back.
     // `logFilePath` is the file "Log to file" switches the log to.
-    TfrmLog(LogConf& settings, std::string logFilePath, QWidget* parent = nullptr);
+    LogWindow(LogConf& settings, std::string logFilePath, QWidget* parent = nullptr);
     // Stops listening to the log (see DetachFromLog) before anything is torn down.
-    ~TfrmLog() override;
+    ~LogWindow() override;
 
     // The log's listener; `context` is the window. Callable on any thread.
     static void OnLogLine(void* context, const char* line);
@@ -67,13 +67,13 @@ public:
     static QString TextAfterLastLineFeeds(const QString& text, int lineFeeds);
 
     // Handlers, public so that the window can be driven without a mouse.
-    void tmrUpdateTimer();
-    void btnClearClick();
-    void btnCopyAllClick();
-    void btnCopyLastClick();
-    void chbLogToFileClick();
-    void miCopyClick();
-    void miSaveToFileClick();
+    void onUpdateTimeout();
+    void onClearClicked();
+    void onCopyAllClicked();
+    void onCopyLastClicked();
+    void onLogToFileClicked();
+    void onCopyTriggered();
+    void onSaveToFileTriggered();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,12 +92,12 @@ private:
     bool updatingControls = false;
 
     QPlainTextEdit* redMain = nullptr;
-    QWidget* pnlBottom = nullptr;
-    QPushButton* btnClear = nullptr;
-    QPushButton* btnCopyAll = nullptr;
-    QPushButton* btnCopyLast = nullptr;
-    QCheckBox* chbAutoScroll = nullptr;
-    QCheckBox* chbLogToFile = nullptr;
-    QTimer* tmrUpdate = nullptr;
+    QWidget* bottomPanel = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* copyAllButton = nullptr;
+    QPushButton* copyLastButton = nullptr;
+    QCheckBox* autoScrollCheckBox = nullptr;
+    QCheckBox* logToFileCheckBox = nullptr;
+    QTimer* updateTimer = nullptr;
     QMenu* pmenuRichEdit = nullptr;
 };

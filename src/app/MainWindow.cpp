@@ -38,7 +38,7 @@
 #include "settings/JsonFile.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 #include "shell/PageHost.h"
 
 namespace {
@@ -80,8 +80,8 @@ QString PortFailedText(const std::string& name, const OutputState& state) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(OutputEngine& output, AudioBackend audio, const StartOptions& options,
-                   QWidget* parent)
+MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options,
+                       QWidget* parent)
     : QMainWindow(parent),
       output(output),
       audio(audio),
@@ -90,34 +90,34 @@ TfrmMain::TfrmMain(OutputEngine& output, AudioBackend audio, const StartOptions&
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
-    FormCreate();
+    LoadSettings();
 }
 
-std::string TfrmMain::SettingsFileFor(const StartOptions& options) {
+std::string MainWindow::SettingsFileFor(const StartOptions& options) {
     return options.settingsFile.empty() ? SettingsFilePath(ExecutableBaseName())
                                         : options.settingsFile;
 }
 
-void TfrmMain::CreateTrayIcon() {
+void MainWindow::CreateTrayIcon() {
     trayIcon = new TrayIcon(this);
     trayIcon->onLeftButtonDown = [this](TrayIcon*) { ToggleVisibility(); };
-    trayIcon->SetPopupMenu(popupTray);
+    trayIcon->SetPopupMenu(trayMenu);
     trayIcon->SetIcon(windowIcon());  // an empty picture gets a drawn stand-in
     trayIcon->SetHint("Pixtrel");
     trayIcon->SetVisible(true);
 }
 
-TfrmMain::~TfrmMain() {
-    CLog::Release();
+MainWindow::~MainWindow() {
+    Logger::Release();
 }
 
-void TfrmMain::AttachForms(TfrmSettings* settings, TfrmAbout* about, TfrmLog* log) {
-    frmSettings = settings;
-    frmAbout = about;
-    frmLog = log;
+void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log) {
+    settingsDialog = settings;
+    aboutBox = about;
+    logWindow = log;
 }
 
-void TfrmMain::CreateComponents() {
+void MainWindow::CreateComponents() {
     setObjectName("frmMain");
     setWindowTitle("Pixtrel");
     QFont tahoma("Tahoma");
@@ -132,29 +132,29 @@ void TfrmMain::CreateComponents() {
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
 
-    pnlTop = new QWidget(client);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFixedHeight(41);
-    auto* topLayout = new QHBoxLayout(pnlTop);
+    topPanel = new QWidget(client);
+    topPanel->setObjectName("pnlTop");
+    topPanel->setFixedHeight(41);
+    auto* topLayout = new QHBoxLayout(topPanel);
     topLayout->setContentsMargins(8, 6, 8, 6);
     topLayout->setSpacing(12);
 
-    btnSerialOpen = new QPushButton("COMx (re)init", pnlTop);
-    btnSerialOpen->setObjectName("btnSerialOpen");
-    connect(btnSerialOpen, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
-    topLayout->addWidget(btnSerialOpen);
+    serialOpenButton = new QPushButton("COMx (re)init", topPanel);
+    serialOpenButton->setObjectName("btnSerialOpen");
+    connect(serialOpenButton, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
+    topLayout->addWidget(serialOpenButton);
 
-    lblSerialPortState = new QLabel(serialPortStateText, pnlTop);
-    lblSerialPortState->setObjectName("lblSerialPortState");
+    serialPortStateLabel = new QLabel(serialPortStateText, topPanel);
+    serialPortStateLabel->setObjectName("lblSerialPortState");
     QFont stateFont("Tahoma");
     stateFont.setPixelSize(16);
     stateFont.setBold(true);
-    lblSerialPortState->setFont(stateFont);
-    normalLabelPalette = lblSerialPortState->palette();
+    serialPortStateLabel->setFont(stateFont);
+    normalLabelPalette = serialPortStateLabel->palette();
     failedLabelPalette = normalLabelPalette;
     failedLabelPalette.setColor(QPalette::WindowText, Qt::red);
-    topLayout->addWidget(lblSerialPortState, 1);
-    clientLayout->addWidget(pnlTop);
+    topLayout->addWidget(serialPortStateLabel, 1);
+    clientLayout->addWidget(topPanel);
 
     pages = new QTabWidget(client);
     pages->setObjectName("pages");
@@ -168,93 +168,94 @@ void TfrmMain::CreateComponents() {
     pageHost->onOutputChanged = [this] { OutputChanged(); };
     shownOpenAttempts = output.State().openAttempts;
 
-    tmrPortRate = new QTimer(this);
-    tmrPortRate->setObjectName("tmrPortRate");
-    tmrPortRate->setInterval(kPortRateIntervalMs);
-    connect(tmrPortRate, &QTimer::timeout, this, &TfrmMain::RefreshPortRate);
-    tmrPortRate->start();
+    portRateTimer = new QTimer(this);
+    portRateTimer->setObjectName("tmrPortRate");
+    portRateTimer->setInterval(kPortRateIntervalMs);
+    connect(portRateTimer, &QTimer::timeout, this, &MainWindow::RefreshPortRate);
+    portRateTimer->start();
 
-    tmrSerialReinit = new QTimer(this);
-    tmrSerialReinit->setObjectName("tmrSerialReinit");
-    tmrSerialReinit->setInterval(kSerialReinitIntervalMs);
-    connect(tmrSerialReinit, &QTimer::timeout, this, &TfrmMain::tmrSerialReinitTimer);
-    tmrSerialReinit->start();
+    serialReinitTimer = new QTimer(this);
+    serialReinitTimer->setObjectName("tmrSerialReinit");
+    serialReinitTimer->setInterval(kSerialReinitIntervalMs);
+    connect(serialReinitTimer, &QTimer::timeout, this, &MainWindow::onSerialReinitTimeout);
+    serialReinitTimer->start();
 
-    tmrStartup = new QTimer(this);
-    tmrStartup->setObjectName("tmrStartup");
-    tmrStartup->setInterval(kStartupDelayMs);
-    tmrStartup->setSingleShot(true);
-    connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::tmrStartupTimer);
-    tmrStartup->start();
+    startupTimer = new QTimer(this);
+    startupTimer->setObjectName("tmrStartup");
+    startupTimer->setInterval(kStartupDelayMs);
+    startupTimer->setSingleShot(true);
+    connect(startupTimer, &QTimer::timeout, this, &MainWindow::onStartupTimeout);
+    startupTimer->start();
 
-    tmrSettingsSave = new QTimer(this);
-    tmrSettingsSave->setObjectName("tmrSettingsSave");
-    tmrSettingsSave->setSingleShot(true);
+    settingsSaveTimer = new QTimer(this);
+    settingsSaveTimer->setObjectName("tmrSettingsSave");
+    settingsSaveTimer->setSingleShot(true);
     // A coarse timer may fire 5 % late: past the 2 s a crash may cost.
-    tmrSettingsSave->setTimerType(Qt::PreciseTimer);
-    connect(tmrSettingsSave, &QTimer::timeout, this, &TfrmMain::tmrSettingsSaveTimer);
+    settingsSaveTimer->setTimerType(Qt::PreciseTimer);
+    connect(settingsSaveTimer, &QTimer::timeout, this, &MainWindow::onSettingsSaveTimeout);
     pageHost->SetSettingsChangedHandler([this] { SettingsChanged(); });
 }
 
-void TfrmMain::CreateMenus() {
+void MainWindow::CreateMenus() {
     // The commands live in one list, as the menus only show them.
     auto* actionList = new QObject(this);
     actionList->setObjectName("ActionList");
 
-    actShowAbout = new QAction("About", actionList);
-    actShowAbout->setObjectName("actShowAbout");
-    connect(actShowAbout, &QAction::triggered, this, [this] { actShowAboutExecute(); });
+    showAboutAction = new QAction("About", actionList);
+    showAboutAction->setObjectName("actShowAbout");
+    connect(showAboutAction, &QAction::triggered, this, [this] { ShowAboutBox(); });
 
-    actShowSettings = new QAction("Settings", actionList);
-    actShowSettings->setObjectName("actShowSettings");
-    connect(actShowSettings, &QAction::triggered, this, [this] { actShowSettingsExecute(); });
-    actShowLog = new QAction("Log", actionList);
-    actShowLog->setObjectName("actShowLog");
-    connect(actShowLog, &QAction::triggered, this, [this] {
-        if (frmLog != nullptr) frmLog->ShowAndRaise();
+    showSettingsAction = new QAction("Settings", actionList);
+    showSettingsAction->setObjectName("actShowSettings");
+    connect(showSettingsAction, &QAction::triggered, this, [this] { ShowSettingsDialog(); });
+    showLogAction = new QAction("Log", actionList);
+    showLogAction->setObjectName("actShowLog");
+    connect(showLogAction, &QAction::triggered, this, [this] {
+        if (logWindow != nullptr) logWindow->ShowAndRaise();
     });
 
-    FileExit = new QAction(QIcon::fromTheme("application-exit"), "E&xit", actionList);
-    FileExit->setObjectName("FileExit");
-    FileExit->setToolTip("Exit");
-    FileExit->setStatusTip("Quits the application");
-    connect(FileExit, &QAction::triggered, this, &TfrmMain::UserClose);
+    exitAction = new QAction(QIcon::fromTheme("application-exit"), "E&xit", actionList);
+    exitAction->setObjectName("exitAction");
+    exitAction->setToolTip("Exit");
+    exitAction->setStatusTip("Quits the application");
+    connect(exitAction, &QAction::triggered, this, &MainWindow::UserClose);
 
     QMenuBar* mainMenu = menuBar();
     mainMenu->setObjectName("MainMenu");
 
-    QMenu* miFile = mainMenu->addMenu("File");
-    miFile->setObjectName("miFile");
-    miMinimizeTray = miFile->addAction("Minimize to tray");
-    miMinimizeTray->setObjectName("miMinimizeTray");
-    connect(miMinimizeTray, &QAction::triggered, this, [this] { miMinimizeTrayClick(); });
-    miFile->addAction(FileExit);
+    QMenu* fileMenu = mainMenu->addMenu("File");
+    fileMenu->setObjectName("miFile");
+    minimizeToTrayAction = fileMenu->addAction("Minimize to tray");
+    minimizeToTrayAction->setObjectName("miMinimizeTray");
+    connect(minimizeToTrayAction, &QAction::triggered, this,
+            [this] { onMinimizeToTrayTriggered(); });
+    fileMenu->addAction(exitAction);
 
-    QMenu* miView = mainMenu->addMenu("View");
-    miView->setObjectName("miView");
-    miView->addAction(actShowLog);
+    QMenu* viewMenu = mainMenu->addMenu("View");
+    viewMenu->setObjectName("miView");
+    viewMenu->addAction(showLogAction);
 
-    QMenu* miSettings = mainMenu->addMenu("Configuration");
-    miSettings->setObjectName("miSettings");
-    miSettings->addAction(actShowSettings);
+    QMenu* settingsMenu = mainMenu->addMenu("Configuration");
+    settingsMenu->setObjectName("miSettings");
+    settingsMenu->addAction(showSettingsAction);
 
-    QMenu* miHelp = mainMenu->addMenu("Help");
-    miHelp->setObjectName("miHelp");
-    miHelp->addAction(actShowAbout);
+    QMenu* helpMenu = mainMenu->addMenu("Help");
+    helpMenu->setObjectName("miHelp");
+    helpMenu->addAction(showAboutAction);
 
     // The tray icon's menu.
-    popupTray = new QMenu(this);
-    popupTray->setObjectName("popupTray");
-    QAction* miTrayShow = popupTray->addAction("Show");
-    miTrayShow->setObjectName("miTrayShow");
-    connect(miTrayShow, &QAction::triggered, this, [this] { miTrayShowClick(); });
-    popupTray->setDefaultAction(miTrayShow);
-    QAction* miTrayExit = popupTray->addAction("Exit");
-    miTrayExit->setObjectName("miTrayExit");
-    connect(miTrayExit, &QAction::triggered, this, &TfrmMain::UserClose);
+    trayMenu = new QMenu(this);
+    trayMenu->setObjectName("trayMenu");
+    QAction* trayShowAction = trayMenu->addAction("Show");
+    trayShowAction->setObjectName("miTrayShow");
+    connect(trayShowAction, &QAction::triggered, this, [this] { onTrayShowTriggered(); });
+    trayMenu->setDefaultAction(trayShowAction);
+    QAction* trayExitAction = trayMenu->addAction("Exit");
+    trayExitAction->setObjectName("miTrayExit");
+    connect(trayExitAction, &QAction::triggered, this, &MainWindow::UserClose);
 }
 
-void TfrmMain::FormCreate() {
+void MainWindow::LoadSettings() {
     // The settings clamp the window size to the screen, so they must know it before reading.
     SetScreenSizeFunction(&PrimaryScreenSize);
     loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
@@ -277,16 +278,16 @@ void TfrmMain::FormCreate() {
     ApplyLogSettings();
     ApplyPowerSettings();
 
-    btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
+    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
 }
 
-void TfrmMain::ApplyPowerSettings() {
+void MainWindow::ApplyPowerSettings() {
     pageHost->Power().SetConf(PowerLimitConfOf(appSettings.ws2812));
 }
 
-void TfrmMain::ApplyLogSettings() {
+void MainWindow::ApplyLogSettings() {
     const LogConf& logging = appSettings.logging;
-    CLog& log = CLog::Instance();
+    Logger& log = Logger::Instance();
     if (logging.logToFile) {
         const std::string path = LogFilePath(ExecutableBaseName());
         EnsureParentFolder(path);
@@ -300,25 +301,25 @@ void TfrmMain::ApplyLogSettings() {
     log.SetLogRotate(logging.logRotate);
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Only when the program shows the window, not when the window system restores it.
     if (!event->spontaneous()) EnsureOnScreen();
     RememberShownInNormalState();
 }
 
-void TfrmMain::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     RememberShownInNormalState();
 }
 
-void TfrmMain::RememberShownInNormalState() {
+void MainWindow::RememberShownInNormalState() {
     const Qt::WindowStates special =
         Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
     if (isVisible() && (windowState() & special) == 0) shownInNormalState = true;
 }
 
-void TfrmMain::EnsureOnScreen() {
+void MainWindow::EnsureOnScreen() {
     std::vector<QRect> monitors;
     for (const QScreen* screen : QGuiApplication::screens()) {
         monitors.push_back(screen->availableGeometry());
@@ -327,19 +328,19 @@ void TfrmMain::EnsureOnScreen() {
     const std::optional<QPoint> newPosition =
         PlaceOnFirstMonitorIfLost(frame.left(), frame.top(), frame.width(), monitors);
     if (!newPosition) return;
-    CLog::Instance().Print("Moving main window to first monitor\n");
+    Logger::Instance().Print("Moving main window to first monitor\n");
     move(*newPosition);
 }
 
-void TfrmMain::tmrStartupTimer() {
-    tmrStartup->stop();
+void MainWindow::onStartupTimeout() {
+    startupTimer->stop();
     // Lines logged before this point reach only the log file.
-    if (frmLog != nullptr) {
-        frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
-        frmLog->AttachToLog();
+    if (logWindow != nullptr) {
+        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        logWindow->AttachToLog();
     }
     if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
-        CLog::Instance().Print("%s\n", message.c_str());
+        Logger::Instance().Print("%s\n", message.c_str());
     }
 
     const int activeTab = appSettings.frmMain.activeTabIndex;
@@ -351,18 +352,18 @@ void TfrmMain::tmrStartupTimer() {
 
     if (appSettings.serialPort.openAtStartup) OpenSerialPort();
 
-    for (FormWS2812* page : Pages()) page->StartIfSetToStartByItself();
+    for (LedPage* page : Pages()) page->StartIfSetToStartByItself();
 
     UpdateLedCount();
 
-    if (frmLog != nullptr && appSettings.logging.showWindowAtStartup) frmLog->show();
+    if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
 
-    CLog::Instance().Print("Application started\n");
+    Logger::Instance().Print("Application started\n");
     saveChanges = true;
     ShowLoadReport();
 }
 
-void TfrmMain::ShowLoadReport() {
+void MainWindow::ShowLoadReport() {
     if (!loadReport.KeptAside() && !loadReport.MustNotSaveOver()) return;
     const QString file = QString::fromStdString(settingsFile);
     const QString problem = QString::fromStdString(loadReport.problem);
@@ -389,15 +390,16 @@ void TfrmMain::ShowLoadReport() {
     box->show();
 }
 
-void TfrmMain::SettingsChanged() {
-    if (!saveChanges || closeSequenceDone || tmrSettingsSave->isActive()) return;
+void MainWindow::SettingsChanged() {
+    if (!saveChanges || closeSequenceDone || settingsSaveTimer->isActive()) return;
     const qint64 since =
         sinceLastSave.isValid() ? sinceLastSave.elapsed() : kSettingsSaveIntervalMs;
-    tmrSettingsSave->start(static_cast<int>(std::max<qint64>(0, kSettingsSaveIntervalMs - since)));
+    settingsSaveTimer->start(
+        static_cast<int>(std::max<qint64>(0, kSettingsSaveIntervalMs - since)));
 }
 
-void TfrmMain::tmrSettingsSaveTimer() {
-    tmrSettingsSave->stop();
+void MainWindow::onSettingsSaveTimeout() {
+    settingsSaveTimer->stop();
     if (closeSequenceDone) return;
     std::string failure;
     if (!SaveSettings(false, failure)) {
@@ -408,7 +410,7 @@ void TfrmMain::tmrSettingsSaveTimer() {
     }
 }
 
-std::string TfrmMain::SettingsText() const {
+std::string MainWindow::SettingsText() const {
     Json::Value root;
     if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
         // The port from the command line was for this run; one chosen in the dialog is kept.
@@ -421,7 +423,7 @@ std::string TfrmMain::SettingsText() const {
     return StyledJsonText(root);
 }
 
-bool TfrmMain::SaveSettings(bool always, std::string& failure) {
+bool MainWindow::SaveSettings(bool always, std::string& failure) {
     sinceLastSave.start();
     if (loadReport.MustNotSaveOver()) {
         failure = "the unreadable settings file could not be kept aside (" +
@@ -435,14 +437,14 @@ bool TfrmMain::SaveSettings(bool always, std::string& failure) {
     return true;
 }
 
-void TfrmMain::ReportSaveFailure(const std::string& failure) {
-    CLog::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
-                           failure.c_str());
+void MainWindow::ReportSaveFailure(const std::string& failure) {
+    Logger::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
+                             failure.c_str());
     std::fprintf(stderr, "pixtrel: cannot save settings file %s: %s\n", settingsFile.c_str(),
                  failure.c_str());
 }
 
-void TfrmMain::OpenSerialPort() {
+void MainWindow::OpenSerialPort() {
     serialOpenAttempted = true;
     const Settings::SerialPort& port = appSettings.serialPort;
     OutputEngine::Pacing pacing;
@@ -451,7 +453,7 @@ void TfrmMain::OpenSerialPort() {
     output.Open(ComPort::DevicePath(port.name), port.baud, appSettings.ws2812.ledCount);
 }
 
-void TfrmMain::OutputChanged() {
+void MainWindow::OutputChanged() {
     const OutputState state = output.State();
     if (state.openAttempts == shownOpenAttempts) return;
     shownOpenAttempts = state.openAttempts;
@@ -463,26 +465,26 @@ void TfrmMain::OutputChanged() {
     }
 }
 
-void TfrmMain::RefreshPortRate() {
+void MainWindow::RefreshPortRate() {
     const OutputState state = output.State();
     if (!state.open || serialPortStateFailed || powerNoticeShown) return;
     const QString text = PortOpenedText(appSettings.serialPort.name, state);
     if (text != serialPortStateText) ShowSerialPortState(text, false);
 }
 
-void TfrmMain::ShowSerialPortState(const QString& text, bool failed) {
+void MainWindow::ShowSerialPortState(const QString& text, bool failed) {
     serialPortStateText = text;
     serialPortStateFailed = failed;
-    lblSerialPortState->setText(text);
-    lblSerialPortState->setPalette(failed ? failedLabelPalette : normalLabelPalette);
+    serialPortStateLabel->setText(text);
+    serialPortStateLabel->setPalette(failed ? failedLabelPalette : normalLabelPalette);
 }
 
-void TfrmMain::ShowPowerNotice(const PowerLimitNotice& notice) {
+void MainWindow::ShowPowerNotice(const PowerLimitNotice& notice) {
     switch (notice.label) {
         case PowerLimitNotice::Label::kShow:
             powerNoticeShown = true;
-            lblSerialPortState->setText(QString::fromStdString(notice.text));
-            lblSerialPortState->setPalette(normalLabelPalette);
+            serialPortStateLabel->setText(QString::fromStdString(notice.text));
+            serialPortStateLabel->setPalette(normalLabelPalette);
             break;
         case PowerLimitNotice::Label::kRestore:
             powerNoticeShown = false;
@@ -493,33 +495,33 @@ void TfrmMain::ShowPowerNotice(const PowerLimitNotice& notice) {
     }
 }
 
-void TfrmMain::tmrSerialReinitTimer() {
+void MainWindow::onSerialReinitTimeout() {
     if (!serialOpenAttempted || !appSettings.serialPort.autoReinit) return;
     const OutputState state = output.State();
     if (!state.open && !state.opening) OpenSerialPort();
 }
 
-std::vector<FormWS2812*> TfrmMain::Pages() const {
-    std::vector<FormWS2812*> docked;
+std::vector<LedPage*> MainWindow::Pages() const {
+    std::vector<LedPage*> docked;
     for (QWidget* form : pageHost->Tabs().Forms()) {
-        if (auto* page = qobject_cast<FormWS2812*>(form)) docked.push_back(page);
+        if (auto* page = qobject_cast<LedPage*>(form)) docked.push_back(page);
     }
     return docked;
 }
 
-void TfrmMain::UpdateLedCount() {
-    for (FormWS2812* page : Pages()) page->SetLedCount(appSettings.ws2812.ledCount);
+void MainWindow::UpdateLedCount() {
+    for (LedPage* page : Pages()) page->SetLedCount(appSettings.ws2812.ledCount);
 }
 
-void TfrmMain::actShowSettingsExecute() {
-    if (frmSettings == nullptr) return;
+void MainWindow::ShowSettingsDialog() {
+    if (settingsDialog == nullptr) return;
     const std::string previousPortName = appSettings.serialPort.name;
     const int previousBaud = appSettings.serialPort.baud;
 
     // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
-    frmSettings->target = &appSettings;
-    frmSettings->lastFrameLoad = pageHost->Power().LastLoad();
-    const bool applied = frmSettings->exec() == QDialog::Accepted;
+    settingsDialog->target = &appSettings;
+    settingsDialog->lastFrameLoad = pageHost->Power().LastLoad();
+    const bool applied = settingsDialog->exec() == QDialog::Accepted;
 
     const bool onTop = appSettings.frmMain.alwaysOnTop;
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
@@ -529,12 +531,12 @@ void TfrmMain::actShowSettingsExecute() {
     }
     ApplyLogSettings();
     ApplyPowerSettings();
-    if (frmLog != nullptr) {
-        frmLog->SetMaxLines(appSettings.logging.maxUiLogLines);
-        if (frmLog->isVisible()) frmLog->RefreshFromSettings();
+    if (logWindow != nullptr) {
+        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        if (logWindow->isVisible()) logWindow->RefreshFromSettings();
     }
-    for (FormWS2812* page : Pages()) page->ApplySettings();
-    btnSerialOpen->setText(Format("%s (re)open", appSettings.serialPort.name));
+    for (LedPage* page : Pages()) page->ApplySettings();
+    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
     if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
                                 appSettings.serialPort.baud != previousBaud)) {
         OpenSerialPort();
@@ -543,20 +545,20 @@ void TfrmMain::actShowSettingsExecute() {
     if (applied) SettingsChanged();
 }
 
-void TfrmMain::ToggleVisibility() {
+void MainWindow::ToggleVisibility() {
     setVisible(!isVisible());
     if (!isVisible()) return;
     RestoreToFront();
     EnsureOnScreen();
 }
 
-void TfrmMain::RestoreToFront() {
+void MainWindow::RestoreToFront() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
 
-void TfrmMain::miMinimizeTrayClick() {
+void MainWindow::onMinimizeToTrayTriggered() {
     // Without a notification area nothing would lead back to a hidden window.
     if (!TrayIcon::IsAvailable()) {
         showMinimized();
@@ -565,12 +567,12 @@ void TfrmMain::miMinimizeTrayClick() {
     hide();
 }
 
-void TfrmMain::miTrayShowClick() {
+void MainWindow::onTrayShowTriggered() {
     if (!isVisible()) ToggleVisibility();
 }
 
-void TfrmMain::BringToFront() {
-    CLog::Instance().Print("Started again: showing the main window\n");
+void MainWindow::BringToFront() {
+    Logger::Instance().Print("Started again: showing the main window\n");
     if (isVisible()) {
         RestoreToFront();
     } else {
@@ -578,36 +580,36 @@ void TfrmMain::BringToFront() {
     }
 }
 
-void TfrmMain::actShowAboutExecute() {
-    if (frmAbout != nullptr) frmAbout->exec();
+void MainWindow::ShowAboutBox() {
+    if (aboutBox != nullptr) aboutBox->exec();
 }
 
-void TfrmMain::UserClose() {
+void MainWindow::UserClose() {
     userClosing = true;
     close();
     userClosing = false;
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // The window's close button is the user's command too.
-    if (!FormCloseQuery(userClosing || event->spontaneous())) {
+    if (!ReadyToClose(userClosing || event->spontaneous())) {
         event->ignore();
         return;
     }
     event->accept();
 }
 
-bool TfrmMain::FormCloseQuery(bool askOnSaveFailure) {
+bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
     // A termination signal may arrive while the window is already closing; the strip is
     // turned off and the file written once.
     if (closeSequenceDone) return true;
     closeSequenceDone = true;
-    tmrSettingsSave->stop();
+    settingsSaveTimer->stop();
 
     StoreWindowGeometry();
-    if (frmLog != nullptr) {
-        appSettings.logging.windowWidth = static_cast<unsigned>(frmLog->width());
-        appSettings.logging.windowHeight = static_cast<unsigned>(frmLog->height());
+    if (logWindow != nullptr) {
+        appSettings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
+        appSettings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
     }
     appSettings.frmMain.activeTabIndex = pages->currentIndex();
 
@@ -628,7 +630,7 @@ bool TfrmMain::FormCloseQuery(bool askOnSaveFailure) {
     // From here on the program ends whatever happens (before this point a failed save may
     // still hand the decision back to the user).
     emit closeSequenceStarted();
-    CLog::Instance().Print("Application closing\n");
+    Logger::Instance().Print("Application closing\n");
 
     // An open still under way is finished first; the engine takes requests in order.
     const OutputState portState = output.State();
@@ -644,7 +646,7 @@ bool TfrmMain::FormCloseQuery(bool askOnSaveFailure) {
     return true;
 }
 
-void TfrmMain::AskAfterFailedSave(const std::string& failure) {
+void MainWindow::AskAfterFailedSave(const std::string& failure) {
     if (msgSettingsNotSaved != nullptr) msgSettingsNotSaved->deleteLater();
     auto* box = new QMessageBox(
         QMessageBox::Warning, "Pixtrel",
@@ -663,14 +665,14 @@ void TfrmMain::AskAfterFailedSave(const std::string& failure) {
     connect(box, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton* button) {
         quitWithoutSaving = button == quit;
         // After the dialog has gone: its own click handling is still on the stack.
-        QTimer::singleShot(0, this, &TfrmMain::UserClose);
+        QTimer::singleShot(0, this, &MainWindow::UserClose);
     });
     // Opened, not executed: the event loop keeps running (timers, a termination signal).
     msgSettingsNotSaved = box;
     box->open();
 }
 
-void TfrmMain::StoreWindowGeometry() {
+void MainWindow::StoreWindowGeometry() {
     Settings::FrmMain& window = appSettings.frmMain;
     window.maximized = isMaximized();
     if (!window.maximized) {

@@ -22,36 +22,36 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QWidget;
-class FormWS2812;
+class LedPage;
 class PageHost;
 class OutputEngine;
 struct PowerLimitNotice;
-class TfrmAbout;
-class TfrmLog;
-class TfrmSettings;
+class AboutBox;
+class LogWindow;
+class SettingsDialog;
 class TrayIcon;
 
 // The program's main window: hosts the LED-mode pages as tabs, owns the serial port button and
 // state label, opens the port at start-up and re-opens it after a loss, and on closing saves
 // the settings, optionally turns the strip off and closes the port.
-class TfrmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Loads the settings file and applies the window geometry and the logging settings. The
     // window opens and closes the port through `output`; its pages hand their frames to it and
     // capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    TfrmMain(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
-             QWidget* parent = nullptr);
+    MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
+               QWidget* parent = nullptr);
     // Releases the process-wide log.
-    ~TfrmMain() override;
+    ~MainWindow() override;
 
     // What the pages get from this window; each page docks itself through it.
     PageHost& Host() { return *pageHost; }
     // The dialogs and the log window, created after this window; any of them may be null.
-    void AttachForms(TfrmSettings* settings, TfrmAbout* about, TfrmLog* log);
+    void AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log);
 
-    // Re-opens the configured port; the outcome shows in lblSerialPortState when it comes.
+    // Re-opens the configured port; the outcome shows in serialPortStateLabel when it comes.
     void OpenSerialPort();
     // Points the log at its file (or none) and hands it the logging options.
     void ApplyLogSettings();
@@ -61,11 +61,11 @@ public:
     void UpdateLedCount();
 
     // Shows the settings dialog on appSettings, then applies whatever it left there.
-    void actShowSettingsExecute();
+    void ShowSettingsDialog();
     // The tray icon's left click: hides a shown window, shows and raises a hidden one.
     void ToggleVisibility();
-    void miMinimizeTrayClick();
-    void miTrayShowClick();
+    void onMinimizeToTrayTriggered();
+    void onTrayShowTriggered();
     // A second start with the same settings: shows the window, restored and in front.
     void BringToFront();
     // The file the settings are read from and saved to.
@@ -74,10 +74,10 @@ public:
     static std::string SettingsFileFor(const StartOptions& options);
 
     // Timer handlers, public so that the start-up and the re-open logic can be driven directly.
-    void tmrStartupTimer();
-    void tmrSerialReinitTimer();
+    void onStartupTimeout();
+    void onSerialReinitTimeout();
     // Saves the settings when they changed since the last save.
-    void tmrSettingsSaveTimer();
+    void onSettingsSaveTimeout();
 
     // A stored setting changed: saved at once when the last save is 2 s ago or more, else when
     // that time has passed, so that a crash or a kill loses at most the last 2 s of changes.
@@ -109,9 +109,9 @@ private:
     void UserClose();
     void CreateMenus();
     void CreateTrayIcon();
-    void FormCreate();
+    void LoadSettings();
     // False when the closing is put off: the save failed and the user is asked.
-    bool FormCloseQuery(bool askOnSaveFailure);
+    bool ReadyToClose(bool askOnSaveFailure);
     // Saves appSettings (with the stored port in place of one given for this run only) unless
     // the text is `lastSavedText` and `always` is false. False with the reason on failure.
     bool SaveSettings(bool always, std::string& failure);
@@ -137,9 +137,9 @@ private:
     void ShowPowerNotice(const PowerLimitNotice& notice);
     // Hands the power keys of the settings to the limiter in front of the port.
     void ApplyPowerSettings();
-    void actShowAboutExecute();
+    void ShowAboutBox();
     // The docked LED-mode pages in tab order.
-    std::vector<FormWS2812*> Pages() const;
+    std::vector<LedPage*> Pages() const;
 
     bool serialOpenAttempted = false;
     // The open attempts whose outcome the label shows.
@@ -163,21 +163,21 @@ private:
     // full screen); until then its normal geometry is the frame position it was given.
     bool shownInNormalState = false;
 
-    QWidget* pnlTop = nullptr;
-    QPushButton* btnSerialOpen = nullptr;
-    QLabel* lblSerialPortState = nullptr;
+    QWidget* topPanel = nullptr;
+    QPushButton* serialOpenButton = nullptr;
+    QLabel* serialPortStateLabel = nullptr;
     QTabWidget* pages = nullptr;
-    QTimer* tmrSerialReinit = nullptr;
-    QTimer* tmrPortRate = nullptr;
-    QTimer* tmrStartup = nullptr;
-    QTimer* tmrSettingsSave = nullptr;
+    QTimer* serialReinitTimer = nullptr;
+    QTimer* portRateTimer = nullptr;
+    QTimer* startupTimer = nullptr;
+    QTimer* settingsSaveTimer = nullptr;
     QPointer<QMessageBox> msgSettingsNotSaved;
-    QMenu* popupTray = nullptr;
-    QAction* actShowAbout = nullptr;
-    QAction* actShowSettings = nullptr;
-    QAction* actShowLog = nullptr;
-    QAction* FileExit = nullptr;
-    QAction* miMinimizeTray = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* showAboutAction = nullptr;
+    QAction* showSettingsAction = nullptr;
+    QAction* showLogAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* minimizeToTrayAction = nullptr;
     TrayIcon* trayIcon = nullptr;
 
     QPalette normalLabelPalette;
@@ -194,7 +194,7 @@ private:
     std::string storedPortName;
     std::unique_ptr<PageHost> pageHost;
     // Guarded: a form may go before the main window does.
-    QPointer<TfrmSettings> frmSettings;
-    QPointer<TfrmAbout> frmAbout;
-    QPointer<TfrmLog> frmLog;
+    QPointer<SettingsDialog> settingsDialog;
+    QPointer<AboutBox> aboutBox;
+    QPointer<LogWindow> logWindow;
 };

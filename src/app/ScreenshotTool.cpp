@@ -91,28 +91,28 @@ int main(int argc, char** argv) {
         appSettings.spectrumAnalyzer.autoStart = true;
         appSettings.ws2812.ledCount = 64;  // eight spectrum bands
         const auto forms = CreateAppForms(PlatformAudioBackend());
-        forms->frmMain->show();
-        forms->frmMain->tmrStartupTimer();
+        forms->mainWindow->show();
+        forms->mainWindow->onStartupTimeout();
 
-        auto* pages = forms->frmMain->findChild<QTabWidget*>("pages");
+        auto* pages = forms->mainWindow->findChild<QTabWidget*>("pages");
         for (int index = 0; index < pages->count(); ++index) {
             pages->setCurrentIndex(index);
             RunEventLoopFor(700);  // a few output ticks: the previews draw only when on screen
             const QString name =
                 QString("main-%1-%2.png").arg(index + 1).arg(FileSlug(pages->tabText(index)));
-            ok = Save(forms->frmMain.get(), outputDir.filePath(name)) && ok;
+            ok = Save(forms->mainWindow.get(), outputDir.filePath(name)) && ok;
         }
 
-        forms->frmAbout->show();
-        ok = Save(forms->frmAbout.get(), outputDir.filePath("about.png")) && ok;
-        forms->frmAbout->hide();
+        forms->aboutBox->show();
+        ok = Save(forms->aboutBox.get(), outputDir.filePath("about.png")) && ok;
+        forms->aboutBox->hide();
 
-        forms->frmLog->show();
-        forms->frmLog->tmrUpdateTimer();
-        ok = Save(forms->frmLog.get(), outputDir.filePath("log.png")) && ok;
-        forms->frmLog->hide();
+        forms->logWindow->show();
+        forms->logWindow->onUpdateTimeout();
+        ok = Save(forms->logWindow.get(), outputDir.filePath("log.png")) && ok;
+        forms->logWindow->hide();
 
-        TfrmSettings& dialog = *forms->frmSettings;
+        SettingsDialog& dialog = *forms->settingsDialog;
         dialog.target = &appSettings;
         dialog.show();
         auto* dialogPages = dialog.findChild<QTabWidget*>("pages");
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         }
         dialog.hide();
         // The close sequence would write a settings file; the pictures need none.
-        forms->frmMain->hide();
+        forms->mainWindow->hide();
     }
     if (master >= 0) close(master);
     return ok ? 0 : 1;

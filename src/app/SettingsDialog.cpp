@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/AudioVisualisationConfFrame.h"
+#include "app/AudioVisualisationSettingsPanel.h"
 #include "app/Autostart.h"
-#include "app/LogConfFrame.h"
+#include "app/LogSettingsPanel.h"
 #include "app/PowerSettings.h"
-#include "app/SpectrumAnalyzerConfFrame.h"
+#include "app/SpectrumAnalyzerSettingsPanel.h"
 #include "common/StrToIntDef.h"
 #include "ledout/AdapterCheck.h"
 #include "ledout/ComPort.h"
@@ -69,201 +69,205 @@ const char* EnabledText(bool enabled) {
 
 }  // namespace
 
-TfrmSettings::TfrmSettings(QWidget* owner)
+SettingsDialog::SettingsDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      askYesNo(&TfrmSettings::AskWithMessageBox) {
+      askYesNo(&SettingsDialog::AskWithMessageBox) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setFixedSize(kClientWidth, kClientHeight);
 
     pages = new QTabWidget(this);
     pages->setObjectName("pages");
-    tsGeneral = CreateGeneralPage();
-    tsLogging = NewPage(pages, "tsLogging", "Logging");
-    tsSerialPort = CreateSerialPortPage();
-    tsAudioVisualisation = NewPage(pages, "tsAudioVisualisation", "Audio VU meter");
-    tsSpectrumAnalyzer = NewPage(pages, "tsSpectrumAnalyzer", "Audio Spectrum Analyzer");
+    generalSettingsPage = CreateGeneralPage();
+    loggingSettingsPage = NewPage(pages, "tsLogging", "Logging");
+    serialPortSettingsPage = CreateSerialPortPage();
+    audioVisualisationSettingsPage = NewPage(pages, "tsAudioVisualisation", "Audio VU meter");
+    spectrumAnalyzerSettingsPage = NewPage(pages, "tsSpectrumAnalyzer", "Audio Spectrum Analyzer");
 
-    fraLogConf = new TfraLogConf(tsLogging, &working.logging);
-    PutFrameOnPage(tsLogging, fraLogConf);
-    fraAudioVisualisationConf =
-        new TfraAudioVisualisationConf(tsAudioVisualisation, &working.audioVisualisation);
-    PutFrameOnPage(tsAudioVisualisation, fraAudioVisualisationConf);
+    fraLogConf = new LogSettingsPanel(loggingSettingsPage, &working.logging);
+    PutFrameOnPage(loggingSettingsPage, fraLogConf);
+    fraAudioVisualisationConf = new AudioVisualisationSettingsPanel(audioVisualisationSettingsPage,
+                                                                    &working.audioVisualisation);
+    PutFrameOnPage(audioVisualisationSettingsPage, fraAudioVisualisationConf);
     fraSpectrumAnalyzerConf =
-        new TfraSpectrumAnalyzerConf(tsSpectrumAnalyzer, &working.spectrumAnalyzer);
-    PutFrameOnPage(tsSpectrumAnalyzer, fraSpectrumAnalyzerConf);
-    pages->setCurrentWidget(tsGeneral);
+        new SpectrumAnalyzerSettingsPanel(spectrumAnalyzerSettingsPage, &working.spectrumAnalyzer);
+    PutFrameOnPage(spectrumAnalyzerSettingsPage, fraSpectrumAnalyzerConf);
+    pages->setCurrentWidget(generalSettingsPage);
 
-    btnApply = new QPushButton("Apply", this);
-    btnApply->setObjectName("btnApply");
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    applyButton = new QPushButton("Apply", this);
+    applyButton->setObjectName("btnApply");
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("btnCancel");
     // Return in a text field must not apply the dialog behind the user's back.
-    btnApply->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    applyButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
 
-    connect(btnApply, &QPushButton::clicked, this, &TfrmSettings::btnApplyClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
-    connect(chbAlwaysOnTop, &QCheckBox::clicked, this, &TfrmSettings::chbAlwaysOnTopClick);
+    connect(applyButton, &QPushButton::clicked, this, &SettingsDialog::onApplyClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::onCancelClicked);
+    connect(alwaysOnTopCheckBox, &QCheckBox::clicked, this, &SettingsDialog::onAlwaysOnTopClicked);
 }
 
-QWidget* TfrmSettings::CreateGeneralPage() {
+QWidget* SettingsDialog::CreateGeneralPage() {
     QWidget* page = NewPage(pages, "tsGeneral", "General");
-    chbAlwaysOnTop = MakeNamed<QCheckBox>("chbAlwaysOnTop", page, "Window always on top");
-    chbStartMinimizedToTray =
+    alwaysOnTopCheckBox = MakeNamed<QCheckBox>("chbAlwaysOnTop", page, "Window always on top");
+    startMinimizedToTrayCheckBox =
         MakeNamed<QCheckBox>("chbStartMinimizedToTray", page, "Start minimized to tray");
-    chbAutostart =
+    autostartCheckBox =
         MakeNamed<QCheckBox>("chbAutostart", page, "Run automatically at login (autostart)");
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(chbAlwaysOnTop);
-    layout->addWidget(chbStartMinimizedToTray);
-    layout->addWidget(chbAutostart);
+    layout->addWidget(alwaysOnTopCheckBox);
+    layout->addWidget(startMinimizedToTrayCheckBox);
+    layout->addWidget(autostartCheckBox);
     layout->addStretch(1);
     return page;
 }
 
-QWidget* TfrmSettings::CreateSerialPortPage() {
+QWidget* SettingsDialog::CreateSerialPortPage() {
     QWidget* page = NewPage(pages, "tsSerialPort", "Serial Port / WS2812");
-    chbSerialPortOpenAtStartup =
+    serialPortOpenAtStartupCheckBox =
         MakeNamed<QCheckBox>("chbSerialPortOpenAtStartup", page, "Open at startup");
-    chbSerialPortAutoReinit = MakeNamed<QCheckBox>("chbSerialPortAutoReinit", page, "Auto reinit");
+    serialPortAutoReinitCheckBox =
+        MakeNamed<QCheckBox>("chbSerialPortAutoReinit", page, "Auto reinit");
 
-    lblSerialPortName = MakeNamed<QLabel>("lblSerialPortName", page, "Name");
-    cbSerialPorts = new QComboBox(page);
-    cbSerialPorts->setObjectName("cbSerialPorts");
-    cbSerialPorts->setEditable(true);
-    cbSerialPorts->setInsertPolicy(QComboBox::NoInsert);
+    serialPortNameLabel = MakeNamed<QLabel>("lblSerialPortName", page, "Name");
+    serialPortsComboBox = new QComboBox(page);
+    serialPortsComboBox->setObjectName("cbSerialPorts");
+    serialPortsComboBox->setEditable(true);
+    serialPortsComboBox->setInsertPolicy(QComboBox::NoInsert);
 
-    lblSerialPortBaudrate = MakeNamed<QLabel>("lblSerialPortBaudrate", page, "Baudrate");
-    edSerialPortBaudrate = new QLineEdit(page);
-    edSerialPortBaudrate->setObjectName("edSerialPortBaudrate");
+    serialPortBaudrateLabel = MakeNamed<QLabel>("lblSerialPortBaudrate", page, "Baudrate");
+    serialPortBaudrateEdit = new QLineEdit(page);
+    serialPortBaudrateEdit->setObjectName("edSerialPortBaudrate");
 
-    lblLedCount = MakeNamed<QLabel>("lblLedCount", page, "LED count");
-    cbLedCount = new QComboBox(page);
-    cbLedCount->setObjectName("cbLedCount");
-    cbLedCount->setEditable(true);
-    cbLedCount->setInsertPolicy(QComboBox::NoInsert);
-    cbLedCount->addItems({"1", "2", "3", "4", "8", "16", "24", "32", "40", "48", "56", "64"});
+    ledCountLabel = MakeNamed<QLabel>("lblLedCount", page, "LED count");
+    ledCountComboBox = new QComboBox(page);
+    ledCountComboBox->setObjectName("cbLedCount");
+    ledCountComboBox->setEditable(true);
+    ledCountComboBox->setInsertPolicy(QComboBox::NoInsert);
+    ledCountComboBox->addItems({"1", "2", "3", "4", "8", "16", "24", "32", "40", "48", "56", "64"});
 
-    lblWs2812Timing = MakeNamed<QLabel>("lblWs2812Timing", page);
-    lblWs2812Timing->setWordWrap(true);
-    connect(edSerialPortBaudrate, &QLineEdit::textChanged, this, &TfrmSettings::ShowWs2812Timing);
-    connect(cbLedCount, &QComboBox::currentTextChanged, this, &TfrmSettings::ShowWs2812Timing);
-    connect(cbSerialPorts, &QComboBox::currentTextChanged, this, &TfrmSettings::ShowWs2812Timing);
+    ws2812TimingLabel = MakeNamed<QLabel>("lblWs2812Timing", page);
+    ws2812TimingLabel->setWordWrap(true);
+    connect(serialPortBaudrateEdit, &QLineEdit::textChanged, this,
+            &SettingsDialog::ShowWs2812Timing);
+    connect(ledCountComboBox, &QComboBox::currentTextChanged, this,
+            &SettingsDialog::ShowWs2812Timing);
+    connect(serialPortsComboBox, &QComboBox::currentTextChanged, this,
+            &SettingsDialog::ShowWs2812Timing);
 
-    chbTurnOffOnClose = MakeNamed<QCheckBox>("chbTurnOffOnClose", page,
-                                             "Turn off LEDs when the application closes");
+    turnOffOnCloseCheckBox = MakeNamed<QCheckBox>("chbTurnOffOnClose", page,
+                                                  "Turn off LEDs when the application closes");
 
     for (QWidget* field :
-         {static_cast<QWidget*>(cbSerialPorts), static_cast<QWidget*>(edSerialPortBaudrate),
-          static_cast<QWidget*>(cbLedCount)}) {
+         {static_cast<QWidget*>(serialPortsComboBox), static_cast<QWidget*>(serialPortBaudrateEdit),
+          static_cast<QWidget*>(ledCountComboBox)}) {
         field->setMinimumWidth(160);
     }
 
     auto* grid = new QGridLayout(page);
     int row = 0;
-    grid->addWidget(chbSerialPortOpenAtStartup, row++, 0, 1, 3);
-    grid->addWidget(chbSerialPortAutoReinit, row++, 0, 1, 3);
-    grid->addWidget(lblSerialPortName, row, 0);
-    grid->addWidget(cbSerialPorts, row++, 1);
-    grid->addWidget(lblSerialPortBaudrate, row, 0);
-    grid->addWidget(edSerialPortBaudrate, row++, 1);
-    grid->addWidget(lblLedCount, row, 0);
-    grid->addWidget(cbLedCount, row++, 1);
-    grid->addWidget(lblWs2812Timing, row++, 0, 1, 3);
-    grid->addWidget(chbTurnOffOnClose, row++, 0, 1, 3);
+    grid->addWidget(serialPortOpenAtStartupCheckBox, row++, 0, 1, 3);
+    grid->addWidget(serialPortAutoReinitCheckBox, row++, 0, 1, 3);
+    grid->addWidget(serialPortNameLabel, row, 0);
+    grid->addWidget(serialPortsComboBox, row++, 1);
+    grid->addWidget(serialPortBaudrateLabel, row, 0);
+    grid->addWidget(serialPortBaudrateEdit, row++, 1);
+    grid->addWidget(ledCountLabel, row, 0);
+    grid->addWidget(ledCountComboBox, row++, 1);
+    grid->addWidget(ws2812TimingLabel, row++, 0, 1, 3);
+    grid->addWidget(turnOffOnCloseCheckBox, row++, 0, 1, 3);
     grid->addWidget(CreatePowerGroup(page), row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
 
-QGroupBox* TfrmSettings::CreatePowerGroup(QWidget* page) {
-    grpPower = MakeNamed<QGroupBox>("grpPower", page, "Power");
-    chbPowerLimitEnabled = MakeNamed<QCheckBox>("chbPowerLimitEnabled", grpPower,
-                                                "Dim frames that would draw more than the supply");
-    lblSupplyMilliamps =
-        MakeNamed<QLabel>("lblSupplyMilliamps", grpPower, "Supply current (100-100000 mA)");
-    edSupplyMilliamps = MakeNamed<QLineEdit>("edSupplyMilliamps", grpPower);
-    lblMilliampsPerChannel =
-        MakeNamed<QLabel>("lblMilliampsPerChannel", grpPower, "Per channel at 255 (1-60 mA)");
-    edMilliampsPerChannel = MakeNamed<QLineEdit>("edMilliampsPerChannel", grpPower);
-    edMilliampsPerChannel->setToolTip(
+QGroupBox* SettingsDialog::CreatePowerGroup(QWidget* page) {
+    powerGroup = MakeNamed<QGroupBox>("grpPower", page, "Power");
+    powerLimitEnabledCheckBox = MakeNamed<QCheckBox>(
+        "chbPowerLimitEnabled", powerGroup, "Dim frames that would draw more than the supply");
+    supplyMilliampsLabel =
+        MakeNamed<QLabel>("lblSupplyMilliamps", powerGroup, "Supply current (100-100000 mA)");
+    supplyMilliampsEdit = MakeNamed<QLineEdit>("edSupplyMilliamps", powerGroup);
+    milliampsPerChannelLabel =
+        MakeNamed<QLabel>("lblMilliampsPerChannel", powerGroup, "Per channel at 255 (1-60 mA)");
+    milliampsPerChannelEdit = MakeNamed<QLineEdit>("edMilliampsPerChannel", powerGroup);
+    milliampsPerChannelEdit->setToolTip(
         "Current of one colour channel at full brightness; about 20 mA for a WS2812B");
-    lblIdleMilliampsPerLed =
-        MakeNamed<QLabel>("lblIdleMilliampsPerLed", grpPower, "Per LED when dark (0-10 mA)");
-    edIdleMilliampsPerLed = MakeNamed<QLineEdit>("edIdleMilliampsPerLed", grpPower);
-    lblPowerEstimate = MakeNamed<QLabel>("lblPowerEstimate", grpPower);
-    lblPowerEstimate->setWordWrap(true);
+    idleMilliampsPerLedLabel =
+        MakeNamed<QLabel>("lblIdleMilliampsPerLed", powerGroup, "Per LED when dark (0-10 mA)");
+    idleMilliampsPerLedEdit = MakeNamed<QLineEdit>("edIdleMilliampsPerLed", powerGroup);
+    powerEstimateLabel = MakeNamed<QLabel>("lblPowerEstimate", powerGroup);
+    powerEstimateLabel->setWordWrap(true);
 
-    auto* grid = new QGridLayout(grpPower);
+    auto* grid = new QGridLayout(powerGroup);
     int row = 0;
-    grid->addWidget(chbPowerLimitEnabled, row++, 0, 1, 3);
-    for (auto [label, edit] : {std::pair{lblSupplyMilliamps, edSupplyMilliamps},
-                               std::pair{lblMilliampsPerChannel, edMilliampsPerChannel},
-                               std::pair{lblIdleMilliampsPerLed, edIdleMilliampsPerLed}}) {
+    grid->addWidget(powerLimitEnabledCheckBox, row++, 0, 1, 3);
+    for (auto [label, edit] : {std::pair{supplyMilliampsLabel, supplyMilliampsEdit},
+                               std::pair{milliampsPerChannelLabel, milliampsPerChannelEdit},
+                               std::pair{idleMilliampsPerLedLabel, idleMilliampsPerLedEdit}}) {
         edit->setMaximumWidth(90);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row++, 1);
-        connect(edit, &QLineEdit::textChanged, this, &TfrmSettings::ShowPowerEstimate);
+        connect(edit, &QLineEdit::textChanged, this, &SettingsDialog::ShowPowerEstimate);
     }
-    grid->addWidget(lblPowerEstimate, row++, 0, 1, 3);
+    grid->addWidget(powerEstimateLabel, row++, 0, 1, 3);
     grid->setColumnStretch(2, 1);
-    return grpPower;
+    return powerGroup;
 }
 
-PowerBudget TfrmSettings::TypedPowerBudget() const {
+PowerBudget SettingsDialog::TypedPowerBudget() const {
     const Settings::WS2812& stored = working.ws2812;
     PowerBudget budget;
     budget.supplyMilliamps =
-        TypedInRange(edSupplyMilliamps, kSupplyMilliamps, stored.supplyMilliamps);
+        TypedInRange(supplyMilliampsEdit, kSupplyMilliamps, stored.supplyMilliamps);
     budget.milliampsPerChannel =
-        TypedInRange(edMilliampsPerChannel, kMilliampsPerChannel, stored.milliampsPerChannel);
+        TypedInRange(milliampsPerChannelEdit, kMilliampsPerChannel, stored.milliampsPerChannel);
     budget.idleMilliampsPerLed =
-        TypedInRange(edIdleMilliampsPerLed, kIdleMilliampsPerLed, stored.idleMilliampsPerLed);
+        TypedInRange(idleMilliampsPerLedEdit, kIdleMilliampsPerLed, stored.idleMilliampsPerLed);
     return budget;
 }
 
-void TfrmSettings::ShowWs2812Timing() {
-    const int baud = StrToIntDef(edSerialPortBaudrate->text().toStdString(), 0);
-    const int leds = StrToIntDef(cbLedCount->currentText().toStdString(), 0);
+void SettingsDialog::ShowWs2812Timing() {
+    const int baud = StrToIntDef(serialPortBaudrateEdit->text().toStdString(), 0);
+    const int leds = StrToIntDef(ledCountComboBox->currentText().toStdString(), 0);
     // A few small sysfs reads, as the port list makes.
-    const std::string driver =
-        ComPort::DriverOfPort(ComPort::DevicePath(cbSerialPorts->currentText().toStdString()));
-    lblWs2812Timing->setText(QString::fromStdString(
+    const std::string driver = ComPort::DriverOfPort(
+        ComPort::DevicePath(serialPortsComboBox->currentText().toStdString()));
+    ws2812TimingLabel->setText(QString::fromStdString(
         AdapterCheck::DialogText(driver, baud, static_cast<std::size_t>(leds < 0 ? 0 : leds))));
 }
 
-void TfrmSettings::ShowPowerEstimate() {
-    lblPowerEstimate->setText(
+void SettingsDialog::ShowPowerEstimate() {
+    powerEstimateLabel->setText(
         QString::fromStdString(PowerEstimateText(lastFrameLoad, TypedPowerBudget())));
 }
 
-bool TfrmSettings::AskWithMessageBox(QWidget* parent, const QString& title, const QString& text) {
+bool SettingsDialog::AskWithMessageBox(QWidget* parent, const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void TfrmSettings::setVisible(bool visible) {
+void SettingsDialog::setVisible(bool visible) {
     if (visible && !isVisible()) {
-        FormShow();
+        FillFromSettings();
         CenterOnScreen();
     }
     QDialog::setVisible(visible);
 }
 
-void TfrmSettings::CenterOnScreen() {
+void SettingsDialog::CenterOnScreen() {
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     QRect frame = frameGeometry();
@@ -271,12 +275,12 @@ void TfrmSettings::CenterOnScreen() {
     move(frame.topLeft());
 }
 
-void TfrmSettings::FormShow() {
+void SettingsDialog::FillFromSettings() {
     if (target != nullptr) working = *target;
 
-    chbAlwaysOnTop->setChecked(working.frmMain.alwaysOnTop);
-    chbStartMinimizedToTray->setChecked(working.frmMain.startMinimizedToTray);
-    chbAutostart->setChecked(working.frmMain.autostart);
+    alwaysOnTopCheckBox->setChecked(working.frmMain.alwaysOnTop);
+    startMinimizedToTrayCheckBox->setChecked(working.frmMain.startMinimizedToTray);
+    autostartCheckBox->setChecked(working.frmMain.autostart);
 
     fraLogConf->Load();
     fraAudioVisualisationConf->Load();
@@ -285,22 +289,22 @@ void TfrmSettings::FormShow() {
     CheckAutostartRegistration();
     FillSerialPortList();
 
-    cbSerialPorts->setCurrentText(QString::fromStdString(working.serialPort.name));
-    edSerialPortBaudrate->setText(QString::number(working.serialPort.baud));
-    chbSerialPortOpenAtStartup->setChecked(working.serialPort.openAtStartup);
-    chbSerialPortAutoReinit->setChecked(working.serialPort.autoReinit);
-    cbLedCount->setCurrentText(QString::number(working.ws2812.ledCount));
-    chbTurnOffOnClose->setChecked(working.ws2812.turnOffOnClose);
+    serialPortsComboBox->setCurrentText(QString::fromStdString(working.serialPort.name));
+    serialPortBaudrateEdit->setText(QString::number(working.serialPort.baud));
+    serialPortOpenAtStartupCheckBox->setChecked(working.serialPort.openAtStartup);
+    serialPortAutoReinitCheckBox->setChecked(working.serialPort.autoReinit);
+    ledCountComboBox->setCurrentText(QString::number(working.ws2812.ledCount));
+    turnOffOnCloseCheckBox->setChecked(working.ws2812.turnOffOnClose);
 
-    chbPowerLimitEnabled->setChecked(working.ws2812.powerLimitEnabled);
-    edSupplyMilliamps->setText(QString::number(working.ws2812.supplyMilliamps));
-    edMilliampsPerChannel->setText(QString::number(working.ws2812.milliampsPerChannel));
-    edIdleMilliampsPerLed->setText(QString::number(working.ws2812.idleMilliampsPerLed));
+    powerLimitEnabledCheckBox->setChecked(working.ws2812.powerLimitEnabled);
+    supplyMilliampsEdit->setText(QString::number(working.ws2812.supplyMilliamps));
+    milliampsPerChannelEdit->setText(QString::number(working.ws2812.milliampsPerChannel));
+    idleMilliampsPerLedEdit->setText(QString::number(working.ws2812.idleMilliampsPerLed));
     ShowPowerEstimate();
     ShowWs2812Timing();
 }
 
-void TfrmSettings::CheckAutostartRegistration() {
+void SettingsDialog::CheckAutostartRegistration() {
     std::string name;
     std::string data;
     GetAutostartEntry(name, data);
@@ -320,27 +324,27 @@ void TfrmSettings::CheckAutostartRegistration() {
     }
 }
 
-void TfrmSettings::FillSerialPortList() {
+void SettingsDialog::FillSerialPortList() {
     if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
-        CLog::Instance().Print("Error enumerating ports\n");
-    cbSerialPorts->clear();
-    for (const ComPort::S_COM_PORT& port : comPorts) {
-        cbSerialPorts->addItem(QString::fromStdString(port.name));
+        Logger::Instance().Print("Error enumerating ports\n");
+    serialPortsComboBox->clear();
+    for (const ComPort::PortInfo& port : comPorts) {
+        serialPortsComboBox->addItem(QString::fromStdString(port.name));
     }
-    cbSerialPorts->setCurrentIndex(cbSerialPorts->count() > 0 ? 0 : -1);
+    serialPortsComboBox->setCurrentIndex(serialPortsComboBox->count() > 0 ? 0 : -1);
 }
 
-void TfrmSettings::chbAlwaysOnTopClick() {
-    working.frmMain.alwaysOnTop = chbAlwaysOnTop->isChecked();
+void SettingsDialog::onAlwaysOnTopClicked() {
+    working.frmMain.alwaysOnTop = alwaysOnTopCheckBox->isChecked();
 }
 
-void TfrmSettings::btnApplyClick() {
+void SettingsDialog::onApplyClicked() {
     fraLogConf->Save();
     fraAudioVisualisationConf->Save();
     fraSpectrumAnalyzerConf->Save();
 
-    working.frmMain.startMinimizedToTray = chbStartMinimizedToTray->isChecked();
-    working.frmMain.autostart = chbAutostart->isChecked();
+    working.frmMain.startMinimizedToTray = startMinimizedToTrayCheckBox->isChecked();
+    working.frmMain.autostart = autostartCheckBox->isChecked();
 
     // Written or removed on every Apply, so that Apply also repairs a registration that was
     // changed behind the program's back.
@@ -353,21 +357,21 @@ void TfrmSettings::btnApplyClick() {
         UnregisterAutostart(name);
     }
 
-    working.serialPort.name = cbSerialPorts->currentText().toStdString();
+    working.serialPort.name = serialPortsComboBox->currentText().toStdString();
     working.serialPort.baud =
-        StrToIntDef(edSerialPortBaudrate->text().toStdString(), working.serialPort.baud);
-    working.serialPort.openAtStartup = chbSerialPortOpenAtStartup->isChecked();
-    working.serialPort.autoReinit = chbSerialPortAutoReinit->isChecked();
+        StrToIntDef(serialPortBaudrateEdit->text().toStdString(), working.serialPort.baud);
+    working.serialPort.openAtStartup = serialPortOpenAtStartupCheckBox->isChecked();
+    working.serialPort.autoReinit = serialPortAutoReinitCheckBox->isChecked();
 
-    const int ledCount = StrToIntDef(cbLedCount->currentText().toStdString(), -1);
+    const int ledCount = StrToIntDef(ledCountComboBox->currentText().toStdString(), -1);
     if (ledCount >= 1 && ledCount <= kMaxLedCount) {
         working.ws2812.ledCount = static_cast<unsigned>(ledCount);
     }
     working.ws2812.manualControl.resize(working.ws2812.ledCount, Ws2812Color{});
-    working.ws2812.turnOffOnClose = chbTurnOffOnClose->isChecked();
+    working.ws2812.turnOffOnClose = turnOffOnCloseCheckBox->isChecked();
 
     // A number outside its range keeps the stored value, as it would in the settings file.
-    working.ws2812.powerLimitEnabled = chbPowerLimitEnabled->isChecked();
+    working.ws2812.powerLimitEnabled = powerLimitEnabledCheckBox->isChecked();
     const PowerBudget budget = TypedPowerBudget();
     working.ws2812.supplyMilliamps = budget.supplyMilliamps;
     working.ws2812.milliampsPerChannel = budget.milliampsPerChannel;
@@ -377,6 +381,6 @@ void TfrmSettings::btnApplyClick() {
     accept();
 }
 
-void TfrmSettings::btnCancelClick() {
+void SettingsDialog::onCancelClicked() {
     reject();
 }

@@ -15,15 +15,15 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
-class TfraAudioVisualisationConf;
-class TfraLogConf;
-class TfraSpectrumAnalyzerConf;
+class AudioVisualisationSettingsPanel;
+class LogSettingsPanel;
+class SpectrumAnalyzerSettingsPanel;
 
 // The settings dialog. It edits a copy of the settings it is pointed at (`target`): the copy is
 // taken each time the dialog is about to appear, and only Apply writes it back. The dialog
 // neither saves the settings file nor touches the serial port; its owner acts on the result
 // after every close, Apply or Cancel.
-class TfrmSettings : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
     // Asks a Yes/No question; true for Yes. Replaceable so that the question can be answered
@@ -31,7 +31,7 @@ public:
     using AskYesNo =
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    explicit TfrmSettings(QWidget* owner = nullptr);
+    explicit SettingsDialog(QWidget* owner = nullptr);
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -47,14 +47,14 @@ public:
     // Runs each time the dialog is about to appear, before it is visible: copies the target,
     // fills the controls, offers to repair an autostart registration that disagrees with the
     // setting, and refreshes the list of serial ports.
-    void FormShow();
+    void FillFromSettings();
 
-    // Showing the dialog (show(), exec(), open()) runs FormShow first.
+    // Showing the dialog (show(), exec(), open()) runs FillFromSettings first.
     void setVisible(bool visible) override;
 
-    void btnApplyClick();
-    void btnCancelClick();
-    void chbAlwaysOnTopClick();
+    void onApplyClicked();
+    void onCancelClicked();
+    void onAlwaysOnTopClicked();
 
     // The message box the default question uses.
     static bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
@@ -73,40 +73,40 @@ private:
     void CenterOnScreen();
 
     QTabWidget* pages = nullptr;
-    QWidget* tsGeneral = nullptr;
-    QWidget* tsLogging = nullptr;
-    QWidget* tsSerialPort = nullptr;
-    QWidget* tsAudioVisualisation = nullptr;
-    QWidget* tsSpectrumAnalyzer = nullptr;
-    QPushButton* btnApply = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QWidget* generalSettingsPage = nullptr;
+    QWidget* loggingSettingsPage = nullptr;
+    QWidget* serialPortSettingsPage = nullptr;
+    QWidget* audioVisualisationSettingsPage = nullptr;
+    QWidget* spectrumAnalyzerSettingsPage = nullptr;
+    QPushButton* applyButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    QCheckBox* chbAlwaysOnTop = nullptr;
-    QCheckBox* chbStartMinimizedToTray = nullptr;
-    QCheckBox* chbAutostart = nullptr;
+    QCheckBox* alwaysOnTopCheckBox = nullptr;
+    QCheckBox* startMinimizedToTrayCheckBox = nullptr;
+    QCheckBox* autostartCheckBox = nullptr;
 
-    QCheckBox* chbSerialPortOpenAtStartup = nullptr;
-    QCheckBox* chbSerialPortAutoReinit = nullptr;
-    QLabel* lblSerialPortName = nullptr;
-    QComboBox* cbSerialPorts = nullptr;
-    QLabel* lblSerialPortBaudrate = nullptr;
-    QLineEdit* edSerialPortBaudrate = nullptr;
-    QLabel* lblWs2812Timing = nullptr;
-    QLabel* lblLedCount = nullptr;
-    QComboBox* cbLedCount = nullptr;
-    QCheckBox* chbTurnOffOnClose = nullptr;
+    QCheckBox* serialPortOpenAtStartupCheckBox = nullptr;
+    QCheckBox* serialPortAutoReinitCheckBox = nullptr;
+    QLabel* serialPortNameLabel = nullptr;
+    QComboBox* serialPortsComboBox = nullptr;
+    QLabel* serialPortBaudrateLabel = nullptr;
+    QLineEdit* serialPortBaudrateEdit = nullptr;
+    QLabel* ws2812TimingLabel = nullptr;
+    QLabel* ledCountLabel = nullptr;
+    QComboBox* ledCountComboBox = nullptr;
+    QCheckBox* turnOffOnCloseCheckBox = nullptr;
 
-    QGroupBox* grpPower = nullptr;
-    QCheckBox* chbPowerLimitEnabled = nullptr;
-    QLabel* lblSupplyMilliamps = nullptr;
-    QLineEdit* edSupplyMilliamps = nullptr;
-    QLabel* lblMilliampsPerChannel = nullptr;
-    QLineEdit* edMilliampsPerChannel = nullptr;
-    QLabel* lblIdleMilliampsPerLed = nullptr;
-    QLineEdit* edIdleMilliampsPerLed = nullptr;
-    QLabel* lblPowerEstimate = nullptr;
+    QGroupBox* powerGroup = nullptr;
+    QCheckBox* powerLimitEnabledCheckBox = nullptr;
+    QLabel* supplyMilliampsLabel = nullptr;
+    QLineEdit* supplyMilliampsEdit = nullptr;
+    QLabel* milliampsPerChannelLabel = nullptr;
+    QLineEdit* milliampsPerChannelEdit = nullptr;
+    QLabel* idleMilliampsPerLedLabel = nullptr;
+    QLineEdit* idleMilliampsPerLedEdit = nullptr;
+    QLabel* powerEstimateLabel = nullptr;
 
-    TfraLogConf* fraLogConf = nullptr;
-    TfraAudioVisualisationConf* fraAudioVisualisationConf = nullptr;
-    TfraSpectrumAnalyzerConf* fraSpectrumAnalyzerConf = nullptr;
+    LogSettingsPanel* fraLogConf = nullptr;
+    AudioVisualisationSettingsPanel* fraAudioVisualisationConf = nullptr;
+    SpectrumAnalyzerSettingsPanel* fraSpectrumAnalyzerConf = nullptr;
 };

@@ -62,7 +62,7 @@ void TrayIcon::SetHint(const QString& text) {
 }
 
 void TrayIcon::SetPopupMenu(QMenu* menu) {
-    popupMenu = menu;
+    contextMenu = menu;
     trayIcon->setContextMenu(menu);
 }
 

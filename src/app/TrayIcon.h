@@ -39,7 +39,7 @@ public:
 
     // The menu a right click opens; not owned. A menu that is destroyed is forgotten.
     void SetPopupMenu(QMenu* menu);
-    QMenu* PopupMenu() const { return popupMenu; }
+    QMenu* PopupMenu() const { return contextMenu; }
 
     // A single click with the left button, a double click with it, and a right click (after
     // which the popup menu opens). Unassigned events are skipped.
@@ -56,6 +56,6 @@ private:
     bool visible = false;
     QIcon icon;
     QString hint;
-    QPointer<QMenu> popupMenu;
+    QPointer<QMenu> contextMenu;
     QSystemTrayIcon* trayIcon = nullptr;
 };

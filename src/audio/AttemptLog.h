@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class CLog;
+class Logger;
 
 // The log of the capture thread's attempts to open its endpoint. While a server or a device
 // stays away, every retry fails the same way; those lines are logged for the first such attempt
@@ -11,7 +11,7 @@ class CLog;
 // attempt's lines are held until it ends or capture begins.
 class AttemptLog {
 public:
-    explicit AttemptLog(CLog& log) : log_(log) {}
+    explicit AttemptLog(Logger& log) : log_(log) {}
     ~AttemptLog() { Failed(); }
 
     void Add(std::string line);
@@ -24,7 +24,7 @@ private:
     void LogRepeats();
     void LogCurrent();
 
-    CLog& log_;
+    Logger& log_;
     std::vector<std::string> current_;
     std::vector<std::string> lastFailed_;
     unsigned repeats_ = 0;

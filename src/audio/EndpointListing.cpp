@@ -7,7 +7,7 @@ void EndpointListing::Begin(EndpointDirection flow, Done done) {
     lister_ = factory_();
     EndpointLister* lister = lister_.get();
     thread_ = std::thread([flow, lister, done = std::move(done)] {
-        std::vector<WasapiDeviceInfo> devices;
+        std::vector<AudioDeviceInfo> devices;
         const bool listed = WasapiDevices::Enumerate(flow, devices, *lister);
         done(listed, std::move(devices));
     });

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/AudioDevices.h"
 #include "audio/EndpointLister.h"
-#include "audio/WasapiDevices.h"
 
 // Lists endpoints on a thread of its own, so that the thread that asks (the GUI thread) never
 // waits for a sound server, which may take up to its 5 s reply bound or hang. One listing at a
@@ -14,7 +14,7 @@
 class EndpointListing {
 public:
     // Called on the listing thread with Enumerate's result and list.
-    using Done = std::function<void(bool listed, std::vector<WasapiDeviceInfo> devices)>;
+    using Done = std::function<void(bool listed, std::vector<AudioDeviceInfo> devices)>;
 
     explicit EndpointListing(EndpointListerFactory factory) : factory_(factory) {}
     ~EndpointListing() { Stop(); }

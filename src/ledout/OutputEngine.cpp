@@ -174,7 +174,7 @@ void OutputEngine::Run() {
         for (Request& request : requests) Execute(request);
 
         if (turnOff_ != nullptr && Clock::now() >= turnOff_->deadline) {
-            CLog::Instance().Print(
+            Logger::Instance().Print(
                 "WS2812: The black frame did not leave in time, discarding it\n");
             DoClose();
             FinishTurnOff(LedResult::kNotWritten);
@@ -214,7 +214,7 @@ void OutputEngine::Execute(Request& request) {
             if (!port_.IsOpen() || turnOff_->ledCount == 0) {
                 const bool wasOpen = port_.IsOpen();
                 if (wasOpen)
-                    CLog::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
+                    Logger::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
                 DoClose();
                 FinishTurnOff(wasOpen ? LedResult::kOk : LedResult::kNotWritten);
                 break;
@@ -237,7 +237,7 @@ void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
     if (result == LedResult::kOk) {
         for (const std::string& line :
              AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud, leds)) {
-            CLog::Instance().Print("%s\n", line.c_str());
+            Logger::Instance().Print("%s\n", line.c_str());
         }
     }
     baud_ = baud;
@@ -371,11 +371,11 @@ void OutputEngine::FrameDone(Clock::time_point now) {
 }
 
 void OutputEngine::Fail(const char* extraLine) {
-    CLog::Instance().Print("WS2812: UART write failed, closing port\n");
+    Logger::Instance().Print("WS2812: UART write failed, closing port\n");
     if (extraLine != nullptr) {
         const auto stalled = duration_cast<milliseconds>(Clock::now() - stall_.Since()).count();
-        CLog::Instance().Print("WS2812: %s for %lld ms\n", extraLine,
-                               static_cast<long long>(stalled));
+        Logger::Instance().Print("WS2812: %s for %lld ms\n", extraLine,
+                                 static_cast<long long>(stalled));
     }
     DoClose();
     {
@@ -393,7 +393,7 @@ void OutputEngine::Fail(const char* extraLine) {
             // hold up the end of the program.
             turnOff_->reopened = true;
             turnOff_->blackStarted = false;
-            CLog::Instance().Print("WS2812: Re-opening the port to turn the LEDs off\n");
+            Logger::Instance().Print("WS2812: Re-opening the port to turn the LEDs off\n");
             DoOpen(turnOff_->path, turnOff_->baud, turnOff_->ledCount);
             if (!port_.IsOpen()) {
                 FinishTurnOff(LedResult::kOpenFailed);

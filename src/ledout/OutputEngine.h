@@ -135,7 +135,7 @@ private:
     void Notify();
 
     // Why frames are not taken; only the thread that calls Submit uses it.
-    RepeatingLine submitComplaints_{CLog::Instance(), "WS2812: "};
+    RepeatingLine submitComplaints_{Logger::Instance(), "WS2812: "};
 
     // Shared with callers, under mutex_.
     mutable std::mutex mutex_;

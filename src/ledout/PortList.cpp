@@ -5,15 +5,15 @@
 
 #include "ledout/SystemPorts.h"
 
-std::vector<ComPort::S_COM_PORT> comPorts;
+std::vector<ComPort::PortInfo> comPorts;
 
 namespace ComPort {
 
 PortListResult EnumeratePorts() {
     // The old list goes first: a failed read leaves an empty list, never a stale one.
-    std::vector<S_COM_PORT>().swap(comPorts);
+    std::vector<PortInfo>().swap(comPorts);
     try {
-        std::vector<S_COM_PORT> found;
+        std::vector<PortInfo> found;
         const PortListResult result = ReadSystemPorts(found);
         if (result == PortListResult::kOk) comPorts = std::move(found);
         return result;

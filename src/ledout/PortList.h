@@ -13,7 +13,7 @@ enum class PortListResult : int {
 };
 
 // One serial port found on the machine.
-struct S_COM_PORT {
+struct PortInfo {
     std::string name;         // device name as the user selects it, e.g. "ttyUSB0"
     std::string description;  // USB product and maker when known, e.g. "FT232R USB UART (FTDI)"
     std::string
@@ -39,4 +39,4 @@ const std::string& SysfsRoot();
 }  // namespace ComPort
 
 // The result of the last enumeration; only the GUI thread uses it.
-extern std::vector<ComPort::S_COM_PORT> comPorts;
+extern std::vector<ComPort::PortInfo> comPorts;

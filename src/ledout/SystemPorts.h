@@ -9,6 +9,6 @@ namespace ComPort {
 // The platform's part of EnumeratePorts: appends the ports the system has a device for to
 // `found`, in the order the list shows them, and says whether the system's table of ports
 // could be read. Defined in the platform's folder.
-PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found);
+PortListResult ReadSystemPorts(std::vector<PortInfo>& found);
 
 }  // namespace ComPort

@@ -11,8 +11,8 @@
 #include "common/LocalTime.h"
 #include "log/LogFileAccess.h"
 
-std::FILE* CLog::file_ = nullptr;
-constinit StaticMutex CLog::lock_;
+std::FILE* Logger::file_ = nullptr;
+constinit StaticMutex Logger::lock_;
 
 namespace {
 
@@ -45,14 +45,14 @@ std::size_t FormatTimestamp(char* buffer, std::size_t size) {
 
 }  // namespace
 
-CLog::~CLog() {
+Logger::~Logger() {
     SetCallback(nullptr, nullptr);
     CloseLogFile();
     ScopedLock<StaticMutex> guard(lock_);
     fileName_.clear();
 }
 
-void CLog::Print(const char* format, ...) {
+void Logger::Print(const char* format, ...) {
     // Composed on the stack: no allocation and no lock while formatting.
     char text[kMaxLineLength + 1];
     va_list args;
@@ -62,7 +62,7 @@ void CLog::Print(const char* format, ...) {
     Deliver(text, std::strlen(text));
 }
 
-void CLog::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const {
+void Logger::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const {
     std::size_t length = 0;
     text[0] = '\0';
     if (timestamps_) length = FormatTimestamp(text, sizeof text);
@@ -79,7 +79,7 @@ void CLog::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list
     text[length] = '\0';
 }
 
-void CLog::Deliver(const char* text, std::size_t length) {
+void Logger::Deliver(const char* text, std::size_t length) {
     LogListener listener;
     void* context;
     std::string report;
@@ -96,21 +96,21 @@ void CLog::Deliver(const char* text, std::size_t length) {
     if (!report.empty()) Report(report, reportToStderr);
 }
 
-void CLog::Report(const std::string& line, bool toStderr) {
+void Logger::Report(const std::string& line, bool toStderr) {
     char text[kMaxLineLength + 1];
     ComposeLine(text, "%s", line.c_str());
     if (toStderr) std::fputs(text, stderr);
     Deliver(text, std::strlen(text));
 }
 
-void CLog::ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const {
+void Logger::ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const {
     va_list args;
     va_start(args, format);
     Compose(text, format, args);
     va_end(args);
 }
 
-void CLog::WriteToFile(const char* text, std::size_t length) {
+void Logger::WriteToFile(const char* text, std::size_t length) {
     if (file_ == nullptr && !(fileOutputStopped_ && ReopenStoppedFile())) return;
     if (length > 0) {
         if (std::fwrite(text, 1, length, file_) != length) {
@@ -124,7 +124,7 @@ void CLog::WriteToFile(const char* text, std::size_t length) {
     Rotate();
 }
 
-void CLog::Rotate() {
+void Logger::Rotate() {
     std::fclose(file_);
     file_ = nullptr;
 
@@ -150,14 +150,14 @@ void CLog::Rotate() {
     currentFileSize_ = 0;
 }
 
-void CLog::ReopenAfterFailedWrite() {
+void Logger::ReopenAfterFailedWrite() {
     std::fclose(file_);
     file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) FileOutputStopped(errno);
     currentFileSize_ = SizeOf(file_);
 }
 
-void CLog::FileOutputStopped(int error) {
+void Logger::FileOutputStopped(int error) {
     fileOutputStopped_ = true;
     const std::string reason = std::error_code(error, std::generic_category()).message();
     fileReport_ = "Log file output stopped: cannot open " + fileName_ + ": " + reason + "\n";
@@ -166,7 +166,7 @@ void CLog::FileOutputStopped(int error) {
 
 // Appends: whatever the file holds now (a copy that could not be rotated away) is kept, and the
 // size check rotates it again if need be.
-bool CLog::ReopenStoppedFile() {
+bool Logger::ReopenStoppedFile() {
     file_ = OpenLogForAppend(fileName_);
     if (file_ == nullptr) return false;
     fileOutputStopped_ = false;
@@ -176,7 +176,7 @@ bool CLog::ReopenStoppedFile() {
     return true;
 }
 
-int CLog::SetLogFile(const std::string& name) {
+int Logger::SetLogFile(const std::string& name) {
     ScopedLock<StaticMutex> guard(lock_);
     if (name == fileName_) return 0;
 
@@ -198,7 +198,7 @@ int CLog::SetLogFile(const std::string& name) {
     return 0;
 }
 
-void CLog::CloseLogFile() {
+void Logger::CloseLogFile() {
     ScopedLock<StaticMutex> guard(lock_);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
@@ -206,27 +206,27 @@ void CLog::CloseLogFile() {
     currentFileSize_ = 0;
 }
 
-void CLog::SetFlush(bool flush) {
+void Logger::SetFlush(bool flush) {
     ScopedLock<StaticMutex> guard(lock_);
     flush_ = flush;
 }
 
-void CLog::SetMaxFileSize(std::uint32_t bytes) {
+void Logger::SetMaxFileSize(std::uint32_t bytes) {
     ScopedLock<StaticMutex> guard(lock_);
     maxFileSize_ = bytes;
 }
 
-void CLog::SetTimestamps(bool on) {
+void Logger::SetTimestamps(bool on) {
     ScopedLock<StaticMutex> guard(lock_);
     timestamps_ = on;
 }
 
-void CLog::SetLogRotate(std::uint32_t count) {
+void Logger::SetLogRotate(std::uint32_t count) {
     ScopedLock<StaticMutex> guard(lock_);
     logRotate_ = count;
 }
 
-void CLog::SetCallback(LogListener listener, void* context) {
+void Logger::SetCallback(LogListener listener, void* context) {
     ScopedLock<StaticMutex> guard(lock_);
     listener_ = listener;
     listenerContext_ = context;

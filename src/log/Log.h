@@ -19,12 +19,12 @@ using LogListener = void (*)(void* context, const char* line);
 // When the file cannot be opened again (after a rotation or a failed write), a line saying so
 // follows, also on stderr, once; every later line tries the file again, and a line says when
 // file output resumed.
-class CLog : public CSingleton<CLog> {
+class Logger : public CSingleton<Logger> {
 public:
     // A composed line holds at most this many characters; the rest is cut off.
     static constexpr std::size_t kMaxLineLength = 2046;
 
-    ~CLog() override;
+    ~Logger() override;
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -39,8 +39,8 @@ public:
     void SetCallback(LogListener listener, void* context);
 
 private:
-    friend class CSingleton<CLog>;
-    CLog() = default;
+    friend class CSingleton<Logger>;
+    Logger() = default;
 
     // Composes one line (time stamp and text, cut to kMaxLineLength) into `text`.
     void Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const;

@@ -4,7 +4,7 @@
 
 #include "log/Log.h"
 
-RepeatingLine::RepeatingLine(CLog& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+RepeatingLine::RepeatingLine(Logger& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
 
 void RepeatingLine::Print(const std::string& line) {
     if (!last_.empty() && line == last_) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-class CLog;
+class Logger;
 
 // A complaint that a caller would otherwise log on every tick (a frame with no LEDs, a port that
 // refuses writes), logged once per change instead: the first of a run of equal lines goes to the
@@ -11,7 +11,7 @@ class CLog;
 class RepeatingLine {
 public:
     // `tag` starts the count's line, as the unit's own lines start ("WS2812: ").
-    RepeatingLine(CLog& log, std::string tag);
+    RepeatingLine(Logger& log, std::string tag);
 
     void Print(const std::string& line);
     // The state the line described is over; the next line is logged again.
@@ -22,7 +22,7 @@ public:
 private:
     void LogRepeats();
 
-    CLog& log_;
+    Logger& log_;
     std::string tag_;
     std::string last_;
     unsigned repeats_ = 0;

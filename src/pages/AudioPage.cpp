@@ -24,24 +24,25 @@ constexpr std::uint32_t kSilentAfterMs = 250;
 }  // namespace
 
 AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf& conf)
-    : FormWS2812(host, captions.title),
+    : LedPage(host, captions.title),
       capture(host.Audio().captureSession),
       conf(conf),
       deviceListing(host.Audio().endpointLister) {
     controls = CreateAudioPageControls(this, captions.start, captions.stop);
-    controls.cbSource->setCurrentIndex(conf.audioInput ? 1 : 0);
+    controls.sourceComboBox->setCurrentIndex(conf.audioInput ? 1 : 0);
 
     // Connected only now, so that setting the controls up above changes no setting.
-    connect(controls.cbSource, &QComboBox::currentIndexChanged, this, &AudioPage::cbSourceChange);
-    connect(controls.cbAudioDevice, &QComboBox::currentIndexChanged, this,
-            &AudioPage::cbAudioDeviceChange);
-    connect(controls.btnRefreshDevices, &QPushButton::clicked, this,
-            &AudioPage::btnRefreshDevicesClick);
-    connect(controls.btnStart, &QPushButton::clicked, this, &AudioPage::btnStartClick);
-    connect(controls.btnStop, &QPushButton::clicked, this, &AudioPage::btnStopClick);
-    connect(controls.trbarGain, &QSlider::valueChanged, this, &AudioPage::trbarGainChange);
-    connect(controls.tmrWrite, &QTimer::timeout, this, &AudioPage::WriteTimerFired);
-    connect(controls.tmrStartup, &QTimer::timeout, this, &AudioPage::tmrStartupTimer);
+    connect(controls.sourceComboBox, &QComboBox::currentIndexChanged, this,
+            &AudioPage::onSourceChanged);
+    connect(controls.audioDeviceComboBox, &QComboBox::currentIndexChanged, this,
+            &AudioPage::onAudioDeviceChanged);
+    connect(controls.refreshDevicesButton, &QPushButton::clicked, this,
+            &AudioPage::onRefreshDevicesClicked);
+    connect(controls.startButton, &QPushButton::clicked, this, &AudioPage::onStartClicked);
+    connect(controls.stopButton, &QPushButton::clicked, this, &AudioPage::onStopClicked);
+    connect(controls.gainSlider, &QSlider::valueChanged, this, &AudioPage::onGainChanged);
+    connect(controls.writeTimer, &QTimer::timeout, this, &AudioPage::onWriteTimeout);
+    connect(controls.startupTimer, &QTimer::timeout, this, &AudioPage::onStartupTimeout);
 
     // The capture thread's reports reach this page as queued calls on its own thread. The
     // engine stops (and joins its thread) before the page is gone, and a call still queued
@@ -69,7 +70,7 @@ AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf&
 }
 
 AudioPage::~AudioPage() {
-    controls.tmrWrite->stop();
+    controls.writeTimer->stop();
     capture.Stop();
     deviceListing.Stop();
 }
@@ -83,10 +84,10 @@ void AudioPage::StartIfSetToStartByItself() {
 }
 
 void AudioPage::ApplySettings() {
-    // Moving the slider runs trbarGainChange, which rounds the stored gain to one decimal.
-    controls.trbarGain->setValue(GainToSliderPosition(conf.gain));
-    controls.lblGainValue->setText(GainText(controls.trbarGain->value()));
-    controls.tmrWrite->setInterval(static_cast<int>(conf.updateIntervalMs));
+    // Moving the slider runs onGainChanged, which rounds the stored gain to one decimal.
+    controls.gainSlider->setValue(GainToSliderPosition(conf.gain));
+    controls.gainValueLabel->setText(GainText(controls.gainSlider->value()));
+    controls.writeTimer->setInterval(static_cast<int>(conf.updateIntervalMs));
     schedule.SetInterval(std::chrono::milliseconds(conf.updateIntervalMs));
     if (ticking) ArmWriteTimer();
 }
@@ -105,24 +106,24 @@ void AudioPage::Start() {
     ticking = true;
     schedule.Start(now(), std::chrono::milliseconds(conf.updateIntervalMs));
     ArmWriteTimer();
-    controls.btnStart->setEnabled(false);
-    controls.btnStop->setEnabled(true);
+    controls.startButton->setEnabled(false);
+    controls.stopButton->setEnabled(true);
 }
 
-void AudioPage::btnStartClick() {
+void AudioPage::onStartClicked() {
     Start();
 }
 
-void AudioPage::btnStopClick() {
+void AudioPage::onStopClicked() {
     // The strip and the preview keep showing the last frame.
     ticking = false;
-    controls.tmrWrite->stop();
+    controls.writeTimer->stop();
     capture.Stop();
     captureState = CaptureState::Stopped;
     startFailed = false;
     ShowCaptureState({});
-    controls.btnStop->setEnabled(false);
-    controls.btnStart->setEnabled(true);
+    controls.stopButton->setEnabled(false);
+    controls.startButton->setEnabled(true);
 }
 
 void AudioPage::CaptureReported(const CaptureReport& report) {
@@ -142,8 +143,8 @@ void AudioPage::CaptureReported(const CaptureReport& report) {
     }
     ShowCaptureState(report.reason);
     const bool running = report.state != CaptureState::Stopped;
-    controls.btnStart->setEnabled(!running);
-    controls.btnStop->setEnabled(running);
+    controls.startButton->setEnabled(!running);
+    controls.stopButton->setEnabled(running);
 }
 
 QString AudioPage::CaptureStateText(CaptureState state, const std::string& reason) {
@@ -167,7 +168,7 @@ QString AudioPage::CaptureStateText(CaptureState state, const std::string& reaso
 }
 
 void AudioPage::ShowCaptureState(const std::string& reason) {
-    controls.lblCaptureState->setText(CaptureStateText(captureState, reason));
+    controls.captureStateLabel->setText(CaptureStateText(captureState, reason));
 }
 
 bool AudioPage::DrainLevels(float& left, float& right) {
@@ -187,33 +188,33 @@ bool AudioPage::CaptureDelivering() const {
     return quietMs < kSilentAfterMs;
 }
 
-void AudioPage::trbarGainChange() {
-    conf.gain = SliderPositionToGain(controls.trbarGain->value());
-    controls.lblGainValue->setText(GainText(controls.trbarGain->value()));
+void AudioPage::onGainChanged() {
+    conf.gain = SliderPositionToGain(controls.gainSlider->value());
+    controls.gainValueLabel->setText(GainText(controls.gainSlider->value()));
     host.SettingsChanged();
 }
 
-void AudioPage::cbAudioDeviceChange() {
+void AudioPage::onAudioDeviceChanged() {
     // Applies at the next start; a running capture keeps its device.
-    const int index = controls.cbAudioDevice->currentIndex();
+    const int index = controls.audioDeviceComboBox->currentIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < deviceIds.size())
         conf.audioDeviceId = deviceIds[static_cast<std::size_t>(index)];
     host.SettingsChanged();
 }
 
-void AudioPage::cbSourceChange() {
-    conf.audioInput = controls.cbSource->currentIndex() == 1;
+void AudioPage::onSourceChanged() {
+    conf.audioInput = controls.sourceComboBox->currentIndex() == 1;
     conf.audioDeviceId.clear();
     FillDeviceList();
     host.SettingsChanged();
 }
 
-void AudioPage::btnRefreshDevicesClick() {
+void AudioPage::onRefreshDevicesClicked() {
     FillDeviceList();
 }
 
-void AudioPage::tmrStartupTimer() {
-    controls.tmrStartup->stop();
+void AudioPage::onStartupTimeout() {
+    controls.startupTimer->stop();
     FillDeviceList();
 }
 
@@ -221,7 +222,7 @@ void AudioPage::FillDeviceList() {
     const unsigned listing = ++requestedListing;
     // The result comes back as a queued call; the page stops the listing before it is gone.
     deviceListing.Begin(conf.audioInput ? kInputs : kOutputs,
-                        [this, listing](bool, std::vector<WasapiDeviceInfo> devices) {
+                        [this, listing](bool, std::vector<AudioDeviceInfo> devices) {
                             QMetaObject::invokeMethod(
                                 this,
                                 [this, listing, devices = std::move(devices)] {
@@ -231,10 +232,10 @@ void AudioPage::FillDeviceList() {
                         });
 }
 
-void AudioPage::DeviceListArrived(unsigned listing, const std::vector<WasapiDeviceInfo>& devices) {
+void AudioPage::DeviceListArrived(unsigned listing, const std::vector<AudioDeviceInfo>& devices) {
     if (listing != requestedListing) return;
     // A failed enumeration leaves the list empty: only "Default" is offered then.
-    ShowAudioDeviceList(controls.cbAudioDevice, devices, deviceIds, conf.audioDeviceId);
+    ShowAudioDeviceList(controls.audioDeviceComboBox, devices, deviceIds, conf.audioDeviceId);
     shownListing = listing;
 }
 
@@ -242,13 +243,13 @@ void AudioPage::PacketsArrived() {
     const bool louder = packetsLouder.exchange(false);
     if (!ticking) return;
     if (schedule.PacketArrived(now(), std::chrono::microseconds(packetLengthUs.load()), louder))
-        tmrWriteTimer();
+        writeTick();
     ArmWriteTimer();
 }
 
-void AudioPage::WriteTimerFired() {
+void AudioPage::onWriteTimeout() {
     if (!ticking) return;
-    if (schedule.FallbackFired(now())) tmrWriteTimer();
+    if (schedule.FallbackFired(now())) writeTick();
     ArmWriteTimer();
 }
 
@@ -256,10 +257,10 @@ void AudioPage::ArmWriteTimer() {
     using namespace std::chrono;
     if (steadyClock) newsGate.WantFrom(schedule.TickableFrom(), schedule.LouderTickableFrom());
     const auto wait = ceil<milliseconds>(schedule.FallbackAt() - now());
-    controls.tmrWrite->start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
+    controls.writeTimer->start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
 }
 
-void AudioPage::tmrWriteTimer() {
+void AudioPage::writeTick() {
     ++ticks;
     const Ws2812Frame& frame = BuildFrame();
     if (host.IsPageVisible(this)) DrawPreview();

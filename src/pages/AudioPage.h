@@ -9,14 +9,14 @@
 
 #include <QString>
 
+#include "audio/CaptureEngine.h"
 #include "audio/CaptureReport.h"
 #include "audio/EndpointListing.h"
-#include "audio/WasapiLoopbackCapture.h"
 #include "common/Ws2812Color.h"
 #include "modes/AudioTickSchedule.h"
 #include "modes/PacketNewsGate.h"
 #include "pages/AudioPageControls.h"
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 
 struct AudioCaptureConf;
 
@@ -25,7 +25,7 @@ struct AudioCaptureConf;
 // settings record and its analysis (BuildFrame, DrawPreview).
 // The page ticks when capture packets arrive, once per update interval on average; the write
 // timer ticks it while none arrive (see AudioTickSchedule).
-class AudioPage : public FormWS2812 {
+class AudioPage : public LedPage {
     Q_OBJECT
 public:
     struct Captions {
@@ -66,15 +66,15 @@ public:
     static QString CaptureStateText(CaptureState state, const std::string& reason);
 
 public slots:
-    void cbSourceChange();
-    void cbAudioDeviceChange();
-    void btnRefreshDevicesClick();
-    void btnStartClick();
-    void btnStopClick();
-    void trbarGainChange();
+    void onSourceChanged();
+    void onAudioDeviceChanged();
+    void onRefreshDevicesClicked();
+    void onStartClicked();
+    void onStopClicked();
+    void onGainChanged();
     // One tick: builds the frame, draws the preview and writes the frame.
-    void tmrWriteTimer();
-    void tmrStartupTimer();
+    void writeTick();
+    void onStartupTimeout();
 
 protected:
     // Forgets the levels and peaks of an earlier run.
@@ -93,16 +93,16 @@ protected:
     // show silence, so the bars fall as they do when nothing plays and stay dark.
     bool CaptureDelivering() const;
 
-    WasapiLoopbackCapture capture;
+    CaptureEngine capture;
     AudioPageControls controls;
 
 private:
     void FillDeviceList();
     void CaptureReported(const CaptureReport& report);
-    void DeviceListArrived(unsigned listing, const std::vector<WasapiDeviceInfo>& devices);
+    void DeviceListArrived(unsigned listing, const std::vector<AudioDeviceInfo>& devices);
     void ShowCaptureState(const std::string& reason);
     void PacketsArrived();
-    void WriteTimerFired();
+    void onWriteTimeout();
     // Sets the write timer for the schedule's next fallback.
     void ArmWriteTimer();
 

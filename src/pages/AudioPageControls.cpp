@@ -15,48 +15,48 @@
 AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCaption,
                                           const QString& stopCaption) {
     AudioPageControls c;
-    c.lblDevice = MakeNamed<QLabel>("lblDevice", page, "Device");
-    c.cbSource = MakeNamed<QComboBox>("cbSource", page);
-    c.cbSource->addItems({"Output (loopback)", "Input (microphone)"});
-    c.cbAudioDevice = MakeNamed<QComboBox>("cbAudioDevice", page);
-    c.cbAudioDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c.cbAudioDevice->setMinimumContentsLength(24);
-    c.btnRefreshDevices = MakeNamed<QPushButton>("btnRefreshDevices", page, "Refresh list");
-    c.btnStart = MakeNamed<QPushButton>("btnStart", page, startCaption);
-    c.btnStop = MakeNamed<QPushButton>("btnStop", page, stopCaption);
-    c.btnStop->setEnabled(false);
-    c.lblCaptureState = MakeNamed<QLabel>("lblCaptureState", page, "Stopped");
-    c.lblGain = MakeNamed<QLabel>("lblGain", page, "Gain");
-    c.lblGainValue = MakeNamed<QLabel>("lblGainValue", page, "1.0x");
-    c.trbarGain = MakeNamed<QSlider>("trbarGain", page, Qt::Horizontal);
-    c.trbarGain->setRange(1, 50);
-    c.trbarGain->setTickInterval(10);
-    c.trbarGain->setTickPosition(QSlider::TicksBothSides);
+    c.deviceLabel = MakeNamed<QLabel>("lblDevice", page, "Device");
+    c.sourceComboBox = MakeNamed<QComboBox>("cbSource", page);
+    c.sourceComboBox->addItems({"Output (loopback)", "Input (microphone)"});
+    c.audioDeviceComboBox = MakeNamed<QComboBox>("cbAudioDevice", page);
+    c.audioDeviceComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.audioDeviceComboBox->setMinimumContentsLength(24);
+    c.refreshDevicesButton = MakeNamed<QPushButton>("btnRefreshDevices", page, "Refresh list");
+    c.startButton = MakeNamed<QPushButton>("btnStart", page, startCaption);
+    c.stopButton = MakeNamed<QPushButton>("btnStop", page, stopCaption);
+    c.stopButton->setEnabled(false);
+    c.captureStateLabel = MakeNamed<QLabel>("lblCaptureState", page, "Stopped");
+    c.gainLabel = MakeNamed<QLabel>("lblGain", page, "Gain");
+    c.gainValueLabel = MakeNamed<QLabel>("lblGainValue", page, "1.0x");
+    c.gainSlider = MakeNamed<QSlider>("trbarGain", page, Qt::Horizontal);
+    c.gainSlider->setRange(1, 50);
+    c.gainSlider->setTickInterval(10);
+    c.gainSlider->setTickPosition(QSlider::TicksBothSides);
     c.image = MakeNamed<PreviewImage>("image", page);
 
-    c.tmrWrite = MakeNamed<QTimer>("tmrWrite", page);
+    c.writeTimer = MakeNamed<QTimer>("tmrWrite", page);
     // Set anew for every wait, to the millisecond: a coarse timer could fire a few ms early,
     // only to be set again.
-    c.tmrWrite->setSingleShot(true);
-    c.tmrWrite->setTimerType(Qt::PreciseTimer);
-    c.tmrStartup = MakeNamed<QTimer>("tmrStartup", page);
-    c.tmrStartup->setSingleShot(true);
-    c.tmrStartup->start(100);
+    c.writeTimer->setSingleShot(true);
+    c.writeTimer->setTimerType(Qt::PreciseTimer);
+    c.startupTimer = MakeNamed<QTimer>("tmrStartup", page);
+    c.startupTimer->setSingleShot(true);
+    c.startupTimer->start(100);
 
     auto* device = new QHBoxLayout;
-    device->addWidget(c.lblDevice);
-    device->addWidget(c.cbSource);
-    device->addWidget(c.cbAudioDevice, 1);
-    device->addWidget(c.btnRefreshDevices);
+    device->addWidget(c.deviceLabel);
+    device->addWidget(c.sourceComboBox);
+    device->addWidget(c.audioDeviceComboBox, 1);
+    device->addWidget(c.refreshDevicesButton);
 
     auto* run = new QHBoxLayout;
-    run->addWidget(c.btnStart);
-    run->addWidget(c.btnStop);
-    run->addWidget(c.lblCaptureState);
+    run->addWidget(c.startButton);
+    run->addWidget(c.stopButton);
+    run->addWidget(c.captureStateLabel);
     run->addSpacing(16);
-    run->addWidget(c.lblGain);
-    run->addWidget(c.trbarGain, 1);
-    run->addWidget(c.lblGainValue);
+    run->addWidget(c.gainLabel);
+    run->addWidget(c.gainSlider, 1);
+    run->addWidget(c.gainValueLabel);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(device);

@@ -14,23 +14,23 @@ class PreviewImage;
 // slider, the preview and the two timers. Built the same way on both pages; the pages connect
 // their own handlers.
 struct AudioPageControls {
-    QLabel* lblDevice = nullptr;
-    QComboBox* cbSource = nullptr;
-    QComboBox* cbAudioDevice = nullptr;
-    QPushButton* btnRefreshDevices = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnStop = nullptr;
-    QLabel* lblCaptureState = nullptr;  // what the capture is doing, and why it waits
-    QLabel* lblGain = nullptr;
-    QLabel* lblGainValue = nullptr;
-    QSlider* trbarGain = nullptr;
+    QLabel* deviceLabel = nullptr;
+    QComboBox* sourceComboBox = nullptr;
+    QComboBox* audioDeviceComboBox = nullptr;
+    QPushButton* refreshDevicesButton = nullptr;
+    QPushButton* startButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QLabel* captureStateLabel = nullptr;  // what the capture is doing, and why it waits
+    QLabel* gainLabel = nullptr;
+    QLabel* gainValueLabel = nullptr;
+    QSlider* gainSlider = nullptr;
     PreviewImage* image = nullptr;
-    QTimer* tmrWrite = nullptr;  // the ticks while no capture packet comes
-    QTimer* tmrStartup = nullptr;
+    QTimer* writeTimer = nullptr;  // the ticks while no capture packet comes
+    QTimer* startupTimer = nullptr;
 };
 
-// Creates the controls on `page` with their captions and lays them out; `tmrStartup` is
-// started (100 ms, once), `tmrWrite` is not. No signal is connected yet, so setting the
+// Creates the controls on `page` with their captions and lays them out; `startupTimer` is
+// started (100 ms, once), `writeTimer` is not. No signal is connected yet, so setting the
 // controls up fires no handler.
 AudioPageControls CreateAudioPageControls(QWidget* page, const QString& startCaption,
                                           const QString& stopCaption);

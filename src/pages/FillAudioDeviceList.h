@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioDevices.h"
 #include "audio/EndpointLister.h"
-#include "audio/WasapiDevices.h"
 
 class QComboBox;
 
@@ -13,10 +13,11 @@ class QComboBox;
 // item. Selects the endpoint whose id equals `configuredId`, else "Default"; `configuredId` itself
 // is never changed. The box emits no change signals while it is refilled, so a page's change
 // handler does not mistake the refill for the user's choice.
-void FillAudioDeviceList(QComboBox* cbAudioDevice, EndpointListerFactory listerFactory,
+void FillAudioDeviceList(QComboBox* audioDeviceComboBox, EndpointListerFactory listerFactory,
                          std::vector<std::string>& deviceIds, bool captureInput,
                          const std::string& configuredId);
 
 // The second half of FillAudioDeviceList, for a list enumerated elsewhere (off the GUI thread).
-void ShowAudioDeviceList(QComboBox* cbAudioDevice, const std::vector<WasapiDeviceInfo>& devices,
+void ShowAudioDeviceList(QComboBox* audioDeviceComboBox,
+                         const std::vector<AudioDeviceInfo>& devices,
                          std::vector<std::string>& deviceIds, const std::string& configuredId);

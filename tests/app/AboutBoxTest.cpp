@@ -27,7 +27,7 @@ QString LabelText(const QDialog& box, const char* name) {
 }  // namespace
 
 TEST(AboutBoxTest, ShowsProductVersionBuildAndLocation) {
-    TfrmAbout box;
+    AboutBox box;
     EXPECT_EQ(box.objectName(), "frmAbout");
     EXPECT_EQ(LabelText(box, "lblProductName"), "Pixtrel");
     const std::string version =
@@ -41,7 +41,7 @@ TEST(AboutBoxTest, ShowsProductVersionBuildAndLocation) {
               QString("Run-time checks (sanitizers): ") + (IsSanitizedBuild() ? "on" : "off"));
     EXPECT_EQ(LabelText(box, "lblExecutablePath"), QCoreApplication::applicationFilePath());
     // The program's own icon, from the pictures built into it.
-    const auto* icon = box.findChild<QLabel*>("imgIcon");
+    const auto* icon = box.findChild<QLabel*>("iconLabel");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->pixmap().size(), QSize(64, 64));
 
@@ -71,7 +71,7 @@ TEST(AboutBoxTest, BuildFlagsMatchThisBuild) {
 }
 
 TEST(AboutBoxTest, ClickOnThePathOpensTheExecutablesFolder) {
-    TfrmAbout box;
+    AboutBox box;
     box.show();
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "Open");
@@ -90,7 +90,7 @@ TEST(AboutBoxTest, OkAndEscapeCloseTheBox) {
     };
     for (const Case c : {Case{"OK", QDialog::Accepted}, Case{"Esc", QDialog::Rejected}}) {
         SCOPED_TRACE(c.how);
-        TfrmAbout box;
+        AboutBox box;
         box.show();
         ASSERT_TRUE(box.isVisible());
         if (c.result == QDialog::Accepted) {
@@ -108,10 +108,10 @@ TEST_F(AppTest, HelpAboutShowsTheBoxModally) {
     appSettings.serialPort.openAtStartup = false;
     StartAndTick();
     bool shownModally = false;
-    TfrmAbout* frmAbout = forms->frmAbout.get();
-    QTimer::singleShot(0, [&shownModally, frmAbout] {
-        shownModally = frmAbout->isVisible() && frmAbout->isModal();
-        frmAbout->accept();
+    AboutBox* aboutBox = forms->aboutBox.get();
+    QTimer::singleShot(0, [&shownModally, aboutBox] {
+        shownModally = aboutBox->isVisible() && aboutBox->isModal();
+        aboutBox->accept();
     });
     Find<QAction>("actShowAbout")->trigger();
     EXPECT_TRUE(shownModally);

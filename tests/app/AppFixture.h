@@ -59,7 +59,7 @@ protected:
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
         forms = CreateAppForms(PlatformAudioBackend(), startOptions);
-        if (!keepLogWindow) forms->frmLog.reset();
+        if (!keepLogWindow) forms->logWindow.reset();
         log = std::make_unique<LogCapture>();
         if (holdTimers) HoldMainWindowTimers();
     }
@@ -76,13 +76,13 @@ protected:
         Start();
         Main().show();
         QApplication::processEvents();
-        Main().tmrStartupTimer();
+        Main().onStartupTimeout();
         SettlePort();
     }
 
     // The re-open timer's tick, with its outcome shown.
     void ReinitTick() {
-        Main().tmrSerialReinitTimer();
+        Main().onSerialReinitTimeout();
         SettlePort();
     }
 
@@ -91,7 +91,7 @@ protected:
         forms.reset();
     }
 
-    TfrmMain& Main() { return *forms->frmMain; }
+    MainWindow& Main() { return *forms->mainWindow; }
     OutputEngine& Port() { return forms->output; }
     // Waits until the port's engine has finished every open asked for and the window has
     // taken in the news.
@@ -107,11 +107,11 @@ protected:
         }));
         QApplication::processEvents();
     }
-    TabManager& Tabs() { return forms->frmMain->Host().Tabs(); }
+    TabManager& Tabs() { return forms->mainWindow->Host().Tabs(); }
 
     template <typename T>
     T* Find(const char* name) {
-        T* widget = forms->frmMain->findChild<T*>(name);
+        T* widget = forms->mainWindow->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }

@@ -31,7 +31,7 @@ TEST_F(AppTest, ClosingStoresWindowAndTabIntoANewSettingsFile) {
     Main().move(70, 90);
     QApplication::processEvents();
 
-    Find<QAction>("FileExit")->trigger();
+    Find<QAction>("exitAction")->trigger();
     EXPECT_FALSE(Main().isVisible());
 
     const Settings stored = ReadSettingsFile();

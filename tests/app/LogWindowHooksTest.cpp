@@ -12,17 +12,17 @@ TEST_F(AppTest, StartupMakesTheLogWindowTheListenerWithItsLineLimit) {
     WriteSettingsFile(settings);
 
     Start(/*keepLogWindow=*/true);
-    TfrmLog* window = forms->frmLog.get();
+    LogWindow* window = forms->logWindow.get();
     EXPECT_FALSE(window->IsAttachedToLog());
     EXPECT_FALSE(window->isVisible());
 
     Main().show();
-    Main().tmrStartupTimer();
+    Main().onStartupTimeout();
     EXPECT_TRUE(window->IsAttachedToLog());
     EXPECT_EQ(window->MaxLines(), 200u);
     EXPECT_TRUE(window->isVisible());
 
-    window->tmrUpdateTimer();
+    window->onUpdateTimeout();
     const auto* view = window->findChild<QPlainTextEdit*>("redMain");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->toPlainText().contains("Application started"))
@@ -33,22 +33,22 @@ TEST_F(AppTest, LogWindowStaysHiddenUntilAskedFor) {
     WriteSettingsFile(QuietSettings());
     Start(/*keepLogWindow=*/true);
     Main().show();
-    Main().tmrStartupTimer();
-    EXPECT_FALSE(forms->frmLog->isVisible());
+    Main().onStartupTimeout();
+    EXPECT_FALSE(forms->logWindow->isVisible());
 
     auto* showLog = Main().findChild<QAction*>("actShowLog");
     ASSERT_NE(showLog, nullptr);
     EXPECT_TRUE(showLog->isEnabled());
     showLog->trigger();
-    EXPECT_TRUE(forms->frmLog->isVisible());
+    EXPECT_TRUE(forms->logWindow->isVisible());
 }
 
 TEST_F(AppTest, ClosingStoresTheLogWindowSize) {
     WriteSettingsFile(QuietSettings());
     Start(/*keepLogWindow=*/true);
     Main().show();
-    Main().tmrStartupTimer();
-    forms->frmLog->resize(712, 333);
+    Main().onStartupTimeout();
+    forms->logWindow->resize(712, 333);
     Main().close();
 
     const Settings stored = ReadSettingsFile();

@@ -64,16 +64,16 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         logFile_ = dir_ / "state" / "pixtrel" / "pixtrel.log";
-        CLog::Instance().SetTimestamps(false);
-        CLog::Instance().SetFlush(true);  // so that the file can be read while it is open
-        CLog::Instance().SetLogFile("");
-        window_ = std::make_unique<TfrmLog>(settings_, logFile_.string());
+        Logger::Instance().SetTimestamps(false);
+        Logger::Instance().SetFlush(true);  // so that the file can be read while it is open
+        Logger::Instance().SetLogFile("");
+        window_ = std::make_unique<LogWindow>(settings_, logFile_.string());
         // The tests drive the tick themselves.
         Child<QTimer>("tmrUpdate")->stop();
     }
     void TearDown() override {
         window_.reset();
-        CLog::Instance().SetLogFile("");
+        Logger::Instance().SetLogFile("");
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -91,18 +91,18 @@ protected:
     // Logs each line of `text` through the log, as the program's units do.
     static void Log(const QString& text) {
         for (const QString& line : ViewLines(text)) {
-            CLog::Instance().Print("%s\n", line.toUtf8().constData());
+            Logger::Instance().Print("%s\n", line.toUtf8().constData());
         }
     }
     void Show(const QString& text) {
         Log(text);
-        window_->tmrUpdateTimer();
+        window_->onUpdateTimeout();
     }
 
     LogConf settings_;
     fs::path dir_;
     fs::path logFile_;
-    std::unique_ptr<TfrmLog> window_;
+    std::unique_ptr<LogWindow> window_;
 };
 
 TEST_F(LogWindowTest, IsTheLogWindowWithItsControls) {
@@ -127,14 +127,14 @@ TEST_F(LogWindowTest, IsTheLogWindowWithItsControls) {
     EXPECT_EQ(Child<QTimer>("tmrUpdate")->interval(), 500);
 
     // A fresh window runs its timer from creation.
-    TfrmLog other(settings_, logFile_.string());
+    LogWindow other(settings_, logFile_.string());
     EXPECT_TRUE(other.findChild<QTimer*>("tmrUpdate")->isActive());
 }
 
 TEST_F(LogWindowTest, TakesItsSizeFromTheSettings) {
     settings_.windowWidth = 777;
     settings_.windowHeight = 333;
-    TfrmLog sized(settings_, logFile_.string());
+    LogWindow sized(settings_, logFile_.string());
     EXPECT_EQ(sized.size(), QSize(777, 333));
 }
 
@@ -144,7 +144,7 @@ TEST_F(LogWindowTest, ShowsOnlyLinesLoggedWhileAttachedAndOnlyAtTheTick) {
     EXPECT_TRUE(window_->IsAttachedToLog());
     Log("first\nsecond\n");
     EXPECT_EQ(Text(), "");  // queued, not shown yet
-    window_->tmrUpdateTimer();
+    window_->onUpdateTimeout();
     EXPECT_EQ(Text(), "first\nsecond\n");
 
     window_->DetachFromLog();
@@ -161,11 +161,11 @@ TEST_F(LogWindowTest, KeepsTheNewestQueuedLinesFromAllThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < kLinesEach; ++i) CLog::Instance().Print("thread%d %d\n", t, i);
+            for (int i = 0; i < kLinesEach; ++i) Logger::Instance().Print("thread%d %d\n", t, i);
         });
     }
     for (auto& thread : threads) thread.join();
-    window_->tmrUpdateTimer();
+    window_->onUpdateTimeout();
 
     const QStringList lines = ViewLines(Text());
     ASSERT_EQ(lines.size(), 1000);
@@ -199,7 +199,7 @@ TEST_F(LogWindowTest, EmptiesTheViewAtTheTickThatPassesTheLineLimit) {
         // Logged from another thread, as a capture thread does.
         std::thread([&] { Log(Numbered("line", next, step.lines)); }).join();
         next += step.lines;
-        window_->tmrUpdateTimer();
+        window_->onUpdateTimeout();
         EXPECT_EQ(ViewLines(Text()).size(), step.shown);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(LogWindowTest, ALoweredLimitAppliesToTheQueue) {
     window_->AttachToLog();
     window_->SetMaxLines(10);
     std::thread([] { Log(Numbered("line", 0, 25)); }).join();
-    window_->tmrUpdateTimer();
+    window_->onUpdateTimeout();
     EXPECT_EQ(Text(), Numbered("line", 15, 10));
 }
 
@@ -218,7 +218,7 @@ TEST_F(LogWindowTest, ClearEmptiesTheViewButQueuedLinesStillCome) {
     Log("queued\n");
     Child<QPushButton>("btnClear")->click();
     EXPECT_EQ(Text(), "");
-    window_->tmrUpdateTimer();
+    window_->onUpdateTimeout();
     EXPECT_EQ(Text(), "queued\n");
 }
 
@@ -289,9 +289,9 @@ TEST_F(LogWindowTest, CopyLastLinesTakesWhatFollowsThe400thLineFeedFromTheEnd) {
         const QStringList lines = ViewLines(testCase.text);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const bool last = i + 1 == lines.size() && !testCase.text.endsWith('\n');
-            CLog::Instance().Print(last ? "%s" : "%s\n", lines[i].toUtf8().constData());
+            Logger::Instance().Print(last ? "%s" : "%s\n", lines[i].toUtf8().constData());
         }
-        window_->tmrUpdateTimer();
+        window_->onUpdateTimeout();
         ASSERT_EQ(Text(), testCase.text);
 
         QGuiApplication::clipboard()->setText("before");
@@ -360,7 +360,7 @@ TEST_F(LogWindowTest, ASaveThatCannotBeWrittenReportsFailure) {
 }
 
 TEST_F(LogWindowTest, ProposesTheLocalDateAndTimeAsFileName) {
-    const QString name = TfrmLog::ProposedFileName();
+    const QString name = LogWindow::ProposedFileName();
     EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(QDateTime::fromString(name, "yyyyMMdd_HHmmss").isValid());
 }
@@ -370,17 +370,17 @@ TEST_F(LogWindowTest, LogToFileSwitchesTheLogFileAndStoresTheSetting) {
 
     box->click();  // on: the folder is made and the file opened for appending
     EXPECT_TRUE(settings_.logToFile);
-    CLog::Instance().Print("first\n");
+    Logger::Instance().Print("first\n");
     EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // off: closed at once
     EXPECT_FALSE(settings_.logToFile);
-    CLog::Instance().Print("not in the file\n");
+    Logger::Instance().Print("not in the file\n");
     EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // on again: the same file, appended to
-    CLog::Instance().Print("second\n");
-    CLog::Instance().SetLogFile("");
+    Logger::Instance().Print("second\n");
+    Logger::Instance().SetLogFile("");
     EXPECT_EQ(ReadTextFile(logFile_), "first\nsecond\n");
 }
 
@@ -398,7 +398,7 @@ TEST_F(LogWindowTest, ShowingRereadsFontAndLogToFileWithoutTouchingTheLogFile) {
     EXPECT_TRUE(font.bold());
     EXPECT_FALSE(font.italic());
     EXPECT_TRUE(font.underline());
-    CLog::Instance().Print("no file is open\n");
+    Logger::Instance().Print("no file is open\n");
     EXPECT_FALSE(fs::exists(logFile_));
 
     // The settings dialog changed them while the window was visible.
@@ -428,7 +428,7 @@ TEST_F(LogWindowTest, EscHidesTheWindowWhichKeepsCollectingLines) {
 // destruction (AddressSanitizer reports any that does), and the threads never wait on it.
 TEST_F(LogWindowTest, CanBeDestroyedWhileOtherThreadsLog) {
     for (int round = 0; round < 20; ++round) {
-        auto window = std::make_unique<TfrmLog>(settings_, logFile_.string());
+        auto window = std::make_unique<LogWindow>(settings_, logFile_.string());
         window->AttachToLog();
         std::atomic<bool> stop = false;
         std::atomic<long> printed = 0;
@@ -436,7 +436,7 @@ TEST_F(LogWindowTest, CanBeDestroyedWhileOtherThreadsLog) {
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&] {
                 while (!stop) {
-                    CLog::Instance().Print("WasapiCapture: level\n");
+                    Logger::Instance().Print("WasapiCapture: level\n");
                     ++printed;
                 }
             });

@@ -15,7 +15,7 @@
 
 #include "AppFixture.h"
 #include "app/SettingsDialog.h"
-#include "pages/OneForAll.h"
+#include "pages/OneForAllPage.h"
 #include "support/PtyPair.h"
 #include "support/Ws2812LineDecoder.h"
 
@@ -44,10 +44,10 @@ protected:
         OnePage<QCheckBox>("chbApplyImmediately")->setChecked(false);
     }
 
-    // A control of the One for all page; the manual control page has a "btnWrite" too.
+    // A control of the One for all page; the manual control page has a "writeButton" too.
     template <typename T>
     T* OnePage(const char* name) {
-        T* widget = forms->frmWS2812OneForAll->findChild<T*>(name);
+        T* widget = forms->oneForAllPage->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -119,13 +119,13 @@ TEST_F(PowerLimitProgramTest, BudgetAppliedInTheSettingsDialogHoldsForTheNextFra
 
     QString estimate;
     QTimer::singleShot(0, [&] {
-        TfrmSettings* dialog = forms->frmSettings.get();
+        SettingsDialog* dialog = forms->settingsDialog.get();
         ASSERT_TRUE(dialog->isVisible());
         estimate = dialog->findChild<QLabel*>("lblPowerEstimate")->text();
         dialog->findChild<QCheckBox*>("chbPowerLimitEnabled")->setChecked(true);
         dialog->findChild<QAbstractButton*>("btnApply")->click();
     });
-    Main().actShowSettingsExecute();
+    Main().ShowSettingsDialog();
     EXPECT_EQ(estimate.toStdString(),
               "Last frame: 18.3 A estimated for 300 LEDs, over the 4.0 A supply");
     EXPECT_TRUE(appSettings.ws2812.powerLimitEnabled);

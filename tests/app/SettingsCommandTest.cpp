@@ -10,32 +10,32 @@
 #include "AppFixture.h"
 #include "app/SettingsDialog.h"
 #include "app/TrayIcon.h"
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 #include "shell/TabManager.h"
 #include "support/PtyPair.h"
 
 namespace {
 
 // Runs `edit` on the settings dialog once it is open, then presses `button` to close it.
-void AnswerDialog(TfrmSettings* frmSettings, std::function<void(TfrmSettings&)> edit,
+void AnswerDialog(SettingsDialog* settingsDialog, std::function<void(SettingsDialog&)> edit,
                   const char* button) {
-    QTimer::singleShot(0, [frmSettings, edit, button] {
-        ASSERT_NE(frmSettings, nullptr);
-        ASSERT_TRUE(frmSettings->isVisible());
-        edit(*frmSettings);
-        auto* pressed = frmSettings->findChild<QAbstractButton*>(button);
+    QTimer::singleShot(0, [settingsDialog, edit, button] {
+        ASSERT_NE(settingsDialog, nullptr);
+        ASSERT_TRUE(settingsDialog->isVisible());
+        edit(*settingsDialog);
+        auto* pressed = settingsDialog->findChild<QAbstractButton*>(button);
         ASSERT_NE(pressed, nullptr) << button;
         pressed->click();
     });
 }
 
-void SetPortName(TfrmSettings& dialog, const std::string& name) {
+void SetPortName(SettingsDialog& dialog, const std::string& name) {
     auto* ports = dialog.findChild<QComboBox*>("cbSerialPorts");
     ASSERT_NE(ports, nullptr);
     ports->setCurrentText(QString::fromStdString(name));
 }
 
-void SetLedCount(TfrmSettings& dialog, const char* count) {
+void SetLedCount(SettingsDialog& dialog, const char* count) {
     auto* ledCount = dialog.findChild<QComboBox*>("cbLedCount");
     ASSERT_NE(ledCount, nullptr);
     ledCount->setCurrentText(count);
@@ -44,7 +44,7 @@ void SetLedCount(TfrmSettings& dialog, const char* count) {
 std::vector<std::uint32_t> PageLedCounts(const TabManager& tabs) {
     std::vector<std::uint32_t> counts;
     for (QWidget* form : tabs.Forms()) {
-        if (auto* page = qobject_cast<FormWS2812*>(form)) counts.push_back(page->ledCount);
+        if (auto* page = qobject_cast<LedPage*>(form)) counts.push_back(page->ledCount);
     }
     return counts;
 }
@@ -66,9 +66,9 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
 
     // Before any open attempt a new name only changes the button's caption.
     AnswerDialog(
-        forms->frmSettings.get(),
-        [&](TfrmSettings& dialog) { SetPortName(dialog, second.SlavePath()); }, "btnApply");
-    Main().actShowSettingsExecute();
+        forms->settingsDialog.get(),
+        [&](SettingsDialog& dialog) { SetPortName(dialog, second.SlavePath()); }, "btnApply");
+    Main().ShowSettingsDialog();
     EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(portButton->text().toStdString(), second.SlavePath() + " (re)open");
 
@@ -79,9 +79,9 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
 
     // Only the LED count changed: the port stays as it is, every page gets the new count.
     AnswerDialog(
-        forms->frmSettings.get(), [](TfrmSettings& dialog) { SetLedCount(dialog, "12"); },
+        forms->settingsDialog.get(), [](SettingsDialog& dialog) { SetLedCount(dialog, "12"); },
         "btnApply");
-    Main().actShowSettingsExecute();
+    Main().ShowSettingsDialog();
     SettlePort();
     EXPECT_EQ(Port().State().openCount, opened);
     EXPECT_EQ(appSettings.ws2812.ledCount, 12u);
@@ -90,17 +90,17 @@ TEST_F(AppTest, SettingsCommandReopensThePortOnlyForANewPortOrRate) {
 
     // A port name edited and then cancelled leaves everything as it was.
     AnswerDialog(
-        forms->frmSettings.get(),
-        [&](TfrmSettings& dialog) { SetPortName(dialog, first.SlavePath()); }, "btnCancel");
-    Main().actShowSettingsExecute();
+        forms->settingsDialog.get(),
+        [&](SettingsDialog& dialog) { SetPortName(dialog, first.SlavePath()); }, "btnCancel");
+    Main().ShowSettingsDialog();
     EXPECT_EQ(appSettings.serialPort.name, second.SlavePath());
     EXPECT_EQ(LogCount("COM port open failed\n"), 0);
 
     // A new name after an attempt re-opens the port on the new device.
     AnswerDialog(
-        forms->frmSettings.get(),
-        [&](TfrmSettings& dialog) { SetPortName(dialog, "/nonexistent/ttyUSB9"); }, "btnApply");
-    Main().actShowSettingsExecute();
+        forms->settingsDialog.get(),
+        [&](SettingsDialog& dialog) { SetPortName(dialog, "/nonexistent/ttyUSB9"); }, "btnApply");
+    Main().ShowSettingsDialog();
     SettlePort();
     EXPECT_FALSE(Port().IsOpen());
     EXPECT_EQ(LogCount("COM port open failed\n"), 1);
@@ -110,18 +110,18 @@ TEST_F(AppTest, SettingsCommandAppliesTheLogWindowLineLimit) {
     WriteSettingsFile(QuietSettings());
     Start(/*keepLogWindow=*/true);
     Main().show();
-    Main().tmrStartupTimer();
+    Main().onStartupTimeout();
     AnswerDialog(
-        forms->frmSettings.get(),
-        [](TfrmSettings& dialog) {
+        forms->settingsDialog.get(),
+        [](SettingsDialog& dialog) {
             auto* lines = dialog.findChild<QComboBox*>("cmbMaxUiLogLines");
             ASSERT_NE(lines, nullptr);
             lines->setCurrentText("200");
         },
         "btnApply");
-    Main().actShowSettingsExecute();
+    Main().ShowSettingsDialog();
     EXPECT_EQ(appSettings.logging.maxUiLogLines, 200u);
-    EXPECT_EQ(forms->frmLog->MaxLines(), 200u);
+    EXPECT_EQ(forms->logWindow->MaxLines(), 200u);
 }
 
 // The offscreen platform has no notification area: hiding to it would strand the window, so

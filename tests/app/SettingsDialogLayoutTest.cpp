@@ -30,7 +30,7 @@ TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
 
 TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {
     {
-        TfrmSettings dialog;
+        SettingsDialog dialog;
         EXPECT_EQ(dialog.target, nullptr);
         EXPECT_EQ(AsJson(dialog.working), AsJson(Settings{}));
     }

@@ -17,7 +17,7 @@
 
 #include "AppFixture.h"
 #include "app/SettingsDialog.h"
-#include "pages/ManualControl.h"
+#include "pages/ManualControlPage.h"
 #include "support/QtEvents.h"
 #include "support/TextFiles.h"
 
@@ -79,7 +79,7 @@ TEST_F(SettingsPersistenceTest, ChangesAreSavedWithinTwoSecondsOfMakingThem) {
     Pages()->setCurrentIndex(3);
     QApplication::processEvents();
     EXPECT_FALSE(PathExists(SettingsFile() + ".bak"));
-    Main().tmrStartupTimer();
+    Main().onStartupTimeout();
     EXPECT_FALSE(Find<QTimer>("tmrSettingsSave")->isActive());
 
     // The first change is saved at once: the last save is more than 2 s ago.
@@ -91,10 +91,10 @@ TEST_F(SettingsPersistenceTest, ChangesAreSavedWithinTwoSecondsOfMakingThem) {
     auto* timer = Find<QTimer>("tmrSettingsSave");
     ASSERT_TRUE(timer->isActive());
     EXPECT_GT(timer->remainingTime(), 0);
-    EXPECT_LE(timer->remainingTime(), TfrmMain::kSettingsSaveIntervalMs);
+    EXPECT_LE(timer->remainingTime(), MainWindow::kSettingsSaveIntervalMs);
     Pages()->setCurrentIndex(4);
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 2);
-    Main().tmrSettingsSaveTimer();  // the 2 s have passed
+    Main().onSettingsSaveTimeout();  // the 2 s have passed
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 4);
     EXPECT_FALSE(timer->isActive());
 }
@@ -105,25 +105,25 @@ TEST_F(SettingsPersistenceTest, DialogApplyAndPageEditsAreSaved) {
     WriteSettingsFile(settings);
     StartAndTick();
 
-    TfrmSettings* dialog = forms->frmSettings.get();
+    SettingsDialog* dialog = forms->settingsDialog.get();
     QTimer::singleShot(0, [dialog] {
         dialog->findChild<QLineEdit*>("edSerialPortBaudrate")->setText("115200");
         dialog->findChild<QAbstractButton*>("btnApply")->click();
     });
-    Main().actShowSettingsExecute();
+    Main().ShowSettingsDialog();
     ASSERT_TRUE(WaitForSaved([](const Settings& s) { return s.serialPort.baud == 115200; }));
 
-    Main().tmrSettingsSaveTimer();  // no waiting for the 2 s
-    forms->frmWS2812ManualControl->findChild<QPushButton*>("btnClearAll")->click();
+    Main().onSettingsSaveTimeout();  // no waiting for the 2 s
+    forms->manualControlPage->findChild<QPushButton*>("btnClearAll")->click();
     ASSERT_TRUE(Find<QTimer>("tmrSettingsSave")->isActive());
-    Main().tmrSettingsSaveTimer();
+    Main().onSettingsSaveTimeout();
     EXPECT_EQ(ReadSettingsFile().ws2812.manualControl, std::vector<Ws2812Color>(8));
 
     // A change that leaves the document as it is writes nothing: the backup stays.
     const std::string backup = ReadTextFile(SettingsFile() + ".bak");
     Pages()->setCurrentIndex(Pages()->currentIndex());
     Main().Host().SettingsChanged();
-    Main().tmrSettingsSaveTimer();
+    Main().onSettingsSaveTimeout();
     EXPECT_EQ(ReadTextFile(SettingsFile() + ".bak"), backup);
 }
 
@@ -135,12 +135,12 @@ TEST_F(SettingsPersistenceTest, FailedSaveOfAChangeIsReportedOnce) {
                              ": Is a directory (writing " + SettingsFile() + ".next)\n";
     for (int tab : {1, 2, 3}) {
         Pages()->setCurrentIndex(tab);
-        Main().tmrSettingsSaveTimer();
+        Main().onSettingsSaveTimeout();
     }
     EXPECT_EQ(LogCount(line), 1);
     UnblockSaves();
     Pages()->setCurrentIndex(4);
-    Main().tmrSettingsSaveTimer();
+    Main().onSettingsSaveTimeout();
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 4);
 }
 
@@ -156,7 +156,7 @@ TEST_F(SettingsPersistenceTest, FailedSaveAtExitOffersRetryOrQuit) {
         BlockSaves();
         log->Clear();
 
-        Find<QAction>("FileExit")->trigger();
+        Find<QAction>("exitAction")->trigger();
         EXPECT_TRUE(Main().isVisible());
         EXPECT_EQ(LogCount("Cannot save settings file " + SettingsFile() +
                            ": Is a directory (writing " + SettingsFile() + ".next)\n"),

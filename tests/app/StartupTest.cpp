@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "AppFixture.h"
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 #include "shell/TabManager.h"
 #include "support/PtyPair.h"
 #include "support/TextFiles.h"
@@ -30,7 +30,7 @@ std::vector<QString> TabCaptions(const QTabWidget* pages) {
 TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
     holdTimers = false;  // their state is under test
     Start();
-    TfrmMain& window = Main();
+    MainWindow& window = Main();
     EXPECT_EQ(window.objectName(), "frmMain");
     EXPECT_EQ(window.windowTitle(), "Pixtrel");
     EXPECT_EQ(window.size(), QSize(600, 400));
@@ -56,7 +56,7 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
     EXPECT_EQ(reinit->interval(), 2000);
 
     window.show();
-    window.tmrStartupTimer();
+    window.onStartupTimeout();
     SettlePort();
     EXPECT_FALSE(startup->isActive());
     EXPECT_EQ(Pages()->currentIndex(), 0);
@@ -94,11 +94,11 @@ TEST_F(AppTest, MenusCarryTheirCaptionsAndCommands) {
         for (const QAction* action : menu->actions()) items.push_back(action->text());
         EXPECT_EQ(items, menus[i].items);
     }
-    auto* exit = Find<QAction>("FileExit");
+    auto* exit = Find<QAction>("exitAction");
     EXPECT_EQ(exit->toolTip(), "Exit");
     EXPECT_EQ(exit->statusTip(), "Quits the application");
     EXPECT_TRUE(exit->shortcut().isEmpty());
-    auto* tray = Find<QMenu>("popupTray");
+    auto* tray = Find<QMenu>("trayMenu");
     ASSERT_EQ(tray->actions().size(), 2);
     EXPECT_EQ(tray->actions()[0]->text(), "Show");
     EXPECT_EQ(tray->defaultAction(), tray->actions()[0]);
@@ -149,7 +149,7 @@ TEST_F(AppTest, ActiveTabIndexRestoredOnlyWithinThePages) {
         WriteSettingsFile(settings);
         Start();
         EXPECT_EQ(Pages()->currentIndex(), 0);  // before the start-up tick
-        Main().tmrStartupTimer();
+        Main().onStartupTimeout();
         const int index = settings.frmMain.activeTabIndex;
         EXPECT_EQ(Pages()->currentIndex(), index >= 0 && index < pageCount ? index : 0);
         Stop();
@@ -167,19 +167,19 @@ TEST_F(AppTest, StartupTickHandsTheLedCountToEveryPage) {
     Tabs().AddForm(plain);
     EXPECT_EQ(Pages()->tabText(Pages()->count() - 1), "Plain");
 
-    std::vector<FormWS2812*> ledPages;
+    std::vector<LedPage*> ledPages;
     for (QWidget* form : Tabs().Forms()) {
-        if (auto* page = qobject_cast<FormWS2812*>(form)) ledPages.push_back(page);
+        if (auto* page = qobject_cast<LedPage*>(form)) ledPages.push_back(page);
     }
     EXPECT_EQ(ledPages.size(), Tabs().Forms().size() - 1);
-    for (const FormWS2812* page : ledPages) EXPECT_EQ(page->ledCount, 0u);
+    for (const LedPage* page : ledPages) EXPECT_EQ(page->ledCount, 0u);
 
-    Main().tmrStartupTimer();
-    for (const FormWS2812* page : ledPages) EXPECT_EQ(page->ledCount, 12u);
+    Main().onStartupTimeout();
+    for (const LedPage* page : ledPages) EXPECT_EQ(page->ledCount, 12u);
 
     appSettings.ws2812.ledCount = 30;
     Main().UpdateLedCount();
-    for (const FormWS2812* page : ledPages) EXPECT_EQ(page->ledCount, 30u);
+    for (const LedPage* page : ledPages) EXPECT_EQ(page->ledCount, 30u);
 }
 
 // The port label after the start-up tick, by configured port.

@@ -11,7 +11,7 @@
 
 #include "MadeSession.h"
 #include "ReportRecorder.h"
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/CaptureEngine.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -38,7 +38,7 @@ WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
     return format;
 }
 
-std::vector<std::pair<float, float>> PopAll(WasapiLoopbackCapture& engine) {
+std::vector<std::pair<float, float>> PopAll(CaptureEngine& engine) {
     std::vector<std::pair<float, float>> pairs;
     float left;
     float right;
@@ -46,7 +46,7 @@ std::vector<std::pair<float, float>> PopAll(WasapiLoopbackCapture& engine) {
     return pairs;
 }
 
-std::vector<float> Samples(WasapiLoopbackCapture& engine, std::uint32_t& rate,
+std::vector<float> Samples(CaptureEngine& engine, std::uint32_t& rate,
                            std::uint64_t* serial = nullptr) {
     std::vector<float> samples(SampleRing::kSize);
     std::uint64_t newest = 0;
@@ -77,7 +77,7 @@ TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 44100, 16);
     run.packets.push_back(MakePacket<std::int16_t>({32767, 32767, 32767, 32767}, 2));
     run.packets.push_back(MakePacket<std::int16_t>({-32768, 16384}, 1));
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -101,7 +101,7 @@ TEST_F(CaptureEngine, MonoFloatAndSilentPackets) {
     run.format = Format(kWaveFormatIeeeFloat, 1, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, -0.5f}, 2));
     run.packets.push_back(MakePacket<float>({}, 3, true));
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start(nullptr, true));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -117,7 +117,7 @@ TEST_F(CaptureEngine, UnsupportedFormatQueuesSilenceAndNoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -135,7 +135,7 @@ TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
         const float level = static_cast<float>(i) / 64.0f;
         run.packets.push_back(MakePacket<float>({level, level}, 1));
     }
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -157,7 +157,7 @@ TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
         const float level = static_cast<float>(i) / 128.0f;
         run.packets.push_back(MakePacket<float>({level, level, level, level}, 2));
     }
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -178,7 +178,7 @@ TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -197,7 +197,7 @@ TEST_F(CaptureEngine, PacketNewsSaysWhenTheAudioGotLouder) {
         SCOPED_TRACE(levels ? "with levels" : "without levels");
         std::mutex mutex;
         std::vector<bool> louder;
-        WasapiLoopbackCapture engine(CreateMadeSession);
+        CaptureEngine engine(CreateMadeSession);
         engine.SetLevelsWanted(levels);
         engine.SetPacketHandler([&](std::chrono::microseconds length, bool isLouder) {
             EXPECT_EQ(length, std::chrono::microseconds(10000));
@@ -252,7 +252,7 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
         run.hasDefault = c.hasDefault;
         run.hasFirst = c.hasFirst;
         run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-        WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+        CaptureEngine engine(CreateMadeSession, kRetryMs);
         ReportRecorder reports(engine);
         ASSERT_TRUE(engine.Start(c.id, false));
         if (c.captures) {
@@ -277,7 +277,7 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
 // answers.
 TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
-    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
@@ -324,7 +324,7 @@ TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
 // fails while the server answers is the device's failure.
 TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -366,7 +366,7 @@ TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
 // Reports of a stopped run carry its number, so that a page can tell them from the next run's.
 TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     const unsigned first = engine.CurrentRun();
@@ -384,7 +384,7 @@ TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
 
 TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(
         log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
@@ -398,11 +398,11 @@ TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
 
 TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
     {
-        WasapiLoopbackCapture neverStarted(CreateMadeSession);
+        CaptureEngine neverStarted(CreateMadeSession);
         neverStarted.Stop();
     }
     run.refuseSession = true;
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
     EXPECT_EQ(log.Lines(),
@@ -412,7 +412,7 @@ TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
 TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 96000, 32);
     run.CloseGate();
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     std::uint32_t rate = 1;
     std::uint64_t serial = 1;
@@ -429,7 +429,7 @@ TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
 
 TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     run.CloseGate();
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kStarting));
     engine.Stop();
@@ -439,7 +439,7 @@ TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
 TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, 0.5f}, 1));
-    WasapiLoopbackCapture engine(CreateMadeSession);
+    CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -462,7 +462,7 @@ TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
 TEST_F(CaptureEngine, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
-    WasapiLoopbackCapture engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/CaptureEngine.h"
 
 // The level pairs a capture engine reports, as the capture tests of both platforms read them.
 struct Levels {
@@ -17,7 +17,7 @@ struct Levels {
 };
 
 // Collects `count` level pairs as they arrive; fewer when they stop coming.
-inline std::vector<Levels> CollectLevels(WasapiLoopbackCapture& engine, std::size_t count) {
+inline std::vector<Levels> CollectLevels(CaptureEngine& engine, std::size_t count) {
     using namespace std::chrono_literals;
     std::vector<Levels> levels;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "audio/WasapiDevices.h"
+#include "audio/AudioDevices.h"
 #include "audio/linux/PulseEndpointLister.h"
 #include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 
 // Found by argument-dependent lookup, so beside the type's own namespace (the global one).
-static bool operator==(const WasapiDeviceInfo& a, const WasapiDeviceInfo& b) {
+static bool operator==(const AudioDeviceInfo& a, const AudioDeviceInfo& b) {
     return a.id == b.id && a.name == b.name;
 }
 
-[[maybe_unused]] static void PrintTo(const WasapiDeviceInfo& info, std::ostream* out) {
+[[maybe_unused]] static void PrintTo(const AudioDeviceInfo& info, std::ostream* out) {
     *out << "{" << info.id << ", " << info.name << "}";
 }
 
@@ -31,12 +31,12 @@ protected:
 struct DirectionCase {
     EndpointDirection flow;
     const char* name;
-    std::vector<WasapiDeviceInfo> expected;
+    std::vector<AudioDeviceInfo> expected;
 };
 
 TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
-    const WasapiDeviceInfo sink{PulseTestServer::kSink, PulseTestServer::kSinkDescription};
-    const WasapiDeviceInfo source{PulseTestServer::kSource, PulseTestServer::kSourceDescription};
+    const AudioDeviceInfo sink{PulseTestServer::kSink, PulseTestServer::kSinkDescription};
+    const AudioDeviceInfo source{PulseTestServer::kSource, PulseTestServer::kSourceDescription};
     const DirectionCase cases[] = {
         {kOutputs, "render", {sink}},
         {kInputs, "capture", {source}},
@@ -45,7 +45,7 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
-        std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+        std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
         ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices, CreatePulseEndpointLister));
         EXPECT_EQ(devices, c.expected);
         EXPECT_EQ(log.Lines(),
@@ -61,15 +61,15 @@ TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
         "load-module module-null-sink sink_name=pixtrel_usb_sink "
         "sink_properties=device.description=Headset");
     ASSERT_NE(module, "");
-    std::vector<WasapiDeviceInfo> devices;
+    std::vector<AudioDeviceInfo> devices;
     ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
-    EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
+    EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
                            {"pixtrel_usb_sink", "Headset"}}));
 
     server.Pactl("unload-module " + module);
     ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
-    EXPECT_EQ(devices, (std::vector<WasapiDeviceInfo>{
+    EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
 }
 
@@ -105,10 +105,10 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     listing.endpoints = {{"a", "Speakers"}, {"b", ""}, {"", "Ghost"}, {"c", "Line out"}};
     madeListing = &listing;
     LogCapture log;
-    std::vector<WasapiDeviceInfo> devices;
+    std::vector<AudioDeviceInfo> devices;
     ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
-              (std::vector<WasapiDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
+              (std::vector<AudioDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
     EXPECT_TRUE(log.Contains("WasapiDevices: Devices count = 4\n"));
 }
 
@@ -116,7 +116,7 @@ TEST(DeviceList, EmptyDirectionIsASuccess) {
     MadeListing listing;
     madeListing = &listing;
     LogCapture log;
-    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_TRUE(WasapiDevices::Enumerate(kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
@@ -130,7 +130,7 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     listing.lists = false;
     madeListing = &listing;
     LogCapture log;
-    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),

@@ -10,8 +10,8 @@
 
 #include "CapturedLevels.h"
 #include "ReportRecorder.h"
-#include "audio/WasapiDevices.h"
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/AudioDevices.h"
+#include "audio/CaptureEngine.h"
 #include "audio/linux/PulseCaptureSession.h"
 #include "audio/linux/PulseEndpointLister.h"
 #include "support/LogCapture.h"
@@ -31,7 +31,7 @@ const std::string kInputStarted =
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
-void DropQueuedLevels(WasapiLoopbackCapture& engine) {
+void DropQueuedLevels(CaptureEngine& engine) {
     float left;
     float right;
     while (engine.PopLevels(left, right)) {
@@ -40,7 +40,7 @@ void DropQueuedLevels(WasapiLoopbackCapture& engine) {
 
 // The levels once a steady signal has filled the stream: the first ones still hold the
 // silence from before the signal started.
-Levels SteadyLevels(WasapiLoopbackCapture& engine) {
+Levels SteadyLevels(CaptureEngine& engine) {
     std::this_thread::sleep_for(300ms);
     DropQueuedLevels(engine);
     const std::vector<Levels> levels = CollectLevels(engine, 40);
@@ -63,7 +63,7 @@ struct RingCheck {
 
 // The ring's window is the played sine: one period is rate / frequency samples, so every
 // sample equals the one a period later when no sample is missing, doubled or out of order.
-RingCheck CheckRingWindow(WasapiLoopbackCapture& engine, double frequency) {
+RingCheck CheckRingWindow(CaptureEngine& engine, double frequency) {
     std::vector<float> samples(SampleRing::kSize);
     RingCheck check;
     std::uint64_t serial = 0;
@@ -84,7 +84,7 @@ RingCheck CheckRingWindow(WasapiLoopbackCapture& engine, double frequency) {
 // milliseconds, which the sink plays (and the capture records) as a stretch of silence.
 // A fault of the capture itself shows in every window, so one clean window out of a few,
 // each after the previous one has left the ring, is what is asked for.
-void ExpectSineInRing(WasapiLoopbackCapture& engine, std::uint32_t expectedRate, double frequency,
+void ExpectSineInRing(CaptureEngine& engine, std::uint32_t expectedRate, double frequency,
                       float amplitude) {
     const double expectedRms = amplitude / std::sqrt(2.0);
     RingCheck check;
@@ -142,7 +142,7 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
             ASSERT_NE(LoadModule(c.extraSink), "");
         }
         log.Clear();
-        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+        CaptureEngine engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.deviceId, false));
         const std::string started = "WasapiCapture: Loopback capture started, " +
                                     std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
@@ -170,9 +170,9 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
 TEST_F(PulseCapture, ItsThreadCarriesTheCapturesNameWhileItRuns) {
     const auto named = [] {
         const std::vector<std::string> names = ThreadNames();
-        return std::count(names.begin(), names.end(), WasapiLoopbackCapture::kThreadName);
+        return std::count(names.begin(), names.end(), CaptureEngine::kThreadName);
     };
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    CaptureEngine engine(CreatePulseCaptureSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
     EXPECT_EQ(named(), 1);
@@ -184,7 +184,7 @@ TEST_F(PulseCapture, InputRecordsWhatIsFedIntoTheSource) {
     for (const char* deviceId : {"", PulseTestServer::kSource}) {
         SCOPED_TRACE(testing::Message() << "device id '" << deviceId << "'");
         log.Clear();
-        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+        CaptureEngine engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(deviceId, true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         FifoFeeder feeder(server.SourceFifo(), SineSignal(kFrequency, 0.5f, 0.25f, 48000), 48000);
@@ -209,7 +209,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         log.Clear();
-        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+        CaptureEngine engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.id, c.input));
         ASSERT_TRUE(log.WaitFor(c.started));
         EXPECT_TRUE(log.Contains(std::string("WasapiCapture: GetDevice(") + c.id +
@@ -222,7 +222,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
 // The server killed during capture, ten times: each time the engine reports the wait at once
 // and resumes by itself, without a new Start, once a server answers again.
 TEST_F(PulseCapture, ServerDeathIsWaitedOutAndCaptureResumesByItself) {
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    CaptureEngine engine(CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -257,7 +257,7 @@ TEST_F(PulseCapture, UnpluggedDeviceIsWaitedForAndCapturedAgain) {
         "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 channels=2";
     std::string module = LoadModule(sinkArguments);
     ASSERT_NE(module, "");
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    CaptureEngine engine(CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -286,8 +286,8 @@ TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
     ASSERT_NE(LoadModule("module-null-sink sink_name=pixtrel_other_sink format=float32le "
                          "rate=48000 channels=2"),
               "");
-    WasapiLoopbackCapture following(CreatePulseCaptureSession);
-    WasapiLoopbackCapture chosen(CreatePulseCaptureSession);
+    CaptureEngine following(CreatePulseCaptureSession);
+    CaptureEngine chosen(CreatePulseCaptureSession);
     ReportRecorder followingReports(following);
     ReportRecorder chosenReports(chosen);
     ASSERT_TRUE(following.Start("", false));
@@ -318,7 +318,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
     for (const bool pauseBeforeStart : {false, true}) {
         SCOPED_TRACE(pauseBeforeStart ? "paused before Start" : "paused while capturing");
         log.Clear();
-        WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+        CaptureEngine engine(CreatePulseCaptureSession);
         if (pauseBeforeStart) {
             server.Pause();
             ASSERT_TRUE(engine.Start("", false));
@@ -346,7 +346,7 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     server.PointClientsHere();
     LogCapture log;
 
-    WasapiLoopbackCapture engine(CreatePulseCaptureSession);
+    CaptureEngine engine(CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
@@ -354,7 +354,7 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     const std::string waiting =
         "WasapiCapture: Waiting for the sound server, retrying every 2000 ms\n";
     ASSERT_TRUE(log.WaitFor(waiting));
-    std::vector<WasapiDeviceInfo> devices{{"stale", "stale"}};
+    std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{

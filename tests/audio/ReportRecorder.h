@@ -5,13 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/CaptureEngine.h"
 #include "audio/CaptureReport.h"
-#include "audio/WasapiLoopbackCapture.h"
 
 // Collects an engine's state reports as its capture thread sends them.
 class ReportRecorder {
 public:
-    explicit ReportRecorder(WasapiLoopbackCapture& engine) {
+    explicit ReportRecorder(CaptureEngine& engine) {
         engine.SetReportHandler([this](const CaptureReport& report) {
             {
                 std::lock_guard<std::mutex> guard(mutex_);

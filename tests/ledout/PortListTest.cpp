@@ -101,7 +101,7 @@ protected:
     void TearDown() override { ComPort::SetSysfsRoot(previousRoot_); }
 
     // A port left behind by an earlier enumeration, to see that each one starts afresh.
-    static void LeaveStalePort() { comPorts.assign(1, ComPort::S_COM_PORT{"stale", "", ""}); }
+    static void LeaveStalePort() { comPorts.assign(1, ComPort::PortInfo{"stale", "", ""}); }
 
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
@@ -109,7 +109,7 @@ protected:
         return names;
     }
 
-    static const ComPort::S_COM_PORT* Find(const std::string& name) {
+    static const ComPort::PortInfo* Find(const std::string& name) {
         for (const auto& port : comPorts) {
             if (port.name == name) return &port;
         }
@@ -189,7 +189,7 @@ TEST_F(PortListTest, DescribesUsbPortsFromTheirUsbDevice) {
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.name);
-        const ComPort::S_COM_PORT* port = Find(expected.name);
+        const ComPort::PortInfo* port = Find(expected.name);
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(port->description, expected.description);
         EXPECT_EQ(port->hardwareId, expected.hardwareId);

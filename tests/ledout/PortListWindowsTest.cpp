@@ -47,7 +47,7 @@ protected:
 
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const ComPort::S_COM_PORT& port : comPorts) {
+        for (const ComPort::PortInfo& port : comPorts) {
             names.push_back(port.name);
             EXPECT_EQ(port.description, "");
             EXPECT_EQ(port.hardwareId, "");

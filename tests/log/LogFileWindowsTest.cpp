@@ -15,7 +15,7 @@ namespace {
 TEST(WindowsLogFile, LinesEndInCrLfAndTheLimitCountsTheBytesOnTheDisk) {
     TempDir dir;
     const std::string file = dir / "pixtrel.log";
-    CLog& log = CLog::Instance();
+    Logger& log = Logger::Instance();
     ASSERT_EQ(log.SetLogFile(file), 0);
     log.SetFlush(true);
     log.SetMaxFileSize(10);
@@ -36,7 +36,7 @@ TEST(WindowsLogFile, LinesEndInCrLfAndTheLimitCountsTheBytesOnTheDisk) {
     EXPECT_EQ(ReadTextFile(file + ".2"), "0123456789\r\n");
     EXPECT_FALSE(PathExists(file + ".3"));
     log.Print("last\n");
-    CSingleton<CLog>::Release();
+    CSingleton<Logger>::Release();
     EXPECT_EQ(ReadTextFile(file), "last\r\n");
 }
 

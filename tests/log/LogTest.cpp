@@ -244,7 +244,7 @@ TEST_F(LogTest, ReleaseClosesTheFileAndALaterPrintStartsAFreshLog) {
     Received received;
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
-    CSingleton<CLog>::Release();
+    CSingleton<Logger>::Release();
     Log().Print("after release\n");
     EXPECT_TRUE(received.lines.empty());
     EXPECT_EQ(LogText(file_), "");

@@ -40,11 +40,11 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { file_ = (dir_ / "pixtrel.log").string(); }
     void TearDown() override {
-        CSingleton<CLog>::Release();
+        CSingleton<Logger>::Release();
         std::filesystem::remove_all(dir_);
     }
 
-    CLog& Log() { return CLog::Instance(); }
+    Logger& Log() { return Logger::Instance(); }
     std::string Numbered(int n) const { return file_ + "." + std::to_string(n); }
 
     TempDir temp_;

@@ -10,7 +10,7 @@
 
 #include "PageFixture.h"
 #include "modes/AnimationSteps.h"
-#include "pages/Animations.h"
+#include "pages/AnimationsPage.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ protected:
     void SetUp() override {
         PageFixture::SetUp();
         animationState = AnimationState{};  // as on a freshly started program
-        page_ = MakePage<TfrmWS2812Animations>();
+        page_ = MakePage<AnimationsPage>();
         type_ = Child<QComboBox>(page_, "cbType");
         start_ = Child<QPushButton>(page_, "btnStart");
         stop_ = Child<QPushButton>(page_, "btnStop");
         timer_ = Child<QTimer>(page_, "tmrWrite");
     }
 
-    TfrmWS2812Animations* page_ = nullptr;
+    AnimationsPage* page_ = nullptr;
     QComboBox* type_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;

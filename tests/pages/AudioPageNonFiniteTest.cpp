@@ -79,7 +79,7 @@ TEST_F(AudioPageNonFiniteTest, VuMeterTakesABurstAsSilenceAndThenShowsTheTone) {
     conf.meterFloorDb = -40;
     conf.peakDetect = false;
     conf.stereoSeparate = false;
-    auto* page = MakePage<TfrmWS2812AudioVisualisation>();
+    auto* page = MakePage<AudioVisualisationPage>();
     page->SetLedCount(10);
     for (const float bad : kBadValues) {
         SCOPED_TRACE(testing::Message() << bad);
@@ -95,7 +95,7 @@ TEST_F(AudioPageNonFiniteTest, VuMeterTakesABurstAsSilenceAndThenShowsTheTone) {
             FeedAndTick(page, Tone(1000.0, 0.1f * std::sqrt(2.0f), i * kPacketFrames));
         EXPECT_NEAR(page->Meter().smoothedLeft, 0.1f, 1e-3);
         EXPECT_EQ(FrameText(page->Meter().Frame(), 10), "01234.....");
-        QMetaObject::invokeMethod(page, "btnStopClick", Qt::DirectConnection);
+        QMetaObject::invokeMethod(page, "onStopClicked", Qt::DirectConnection);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(AudioPageNonFiniteTest, SpectrumTakesABurstAsSilenceAndThenShowsTheTone) 
     conf.smoothingPct = 50;
     conf.meterFloorDb = -50;
     conf.ledsPerBand = 8;
-    auto* page = MakePage<TfrmWS2812SpectrumAnalyzer>();
+    auto* page = MakePage<SpectrumAnalyzerPage>();
     page->SetLedCount(80);
     for (const float bad : kBadValues) {
         SCOPED_TRACE(testing::Message() << bad);
@@ -123,7 +123,7 @@ TEST_F(AudioPageNonFiniteTest, SpectrumTakesABurstAsSilenceAndThenShowsTheTone) 
         for (const float value : smoothed) EXPECT_TRUE(std::isfinite(value));
         EXPECT_EQ(std::max_element(smoothed.begin(), smoothed.end()) - smoothed.begin(), 6);
         EXPECT_GT(smoothed[6], 0.1f);
-        QMetaObject::invokeMethod(page, "btnStopClick", Qt::DirectConnection);
+        QMetaObject::invokeMethod(page, "onStopClicked", Qt::DirectConnection);
     }
 }
 

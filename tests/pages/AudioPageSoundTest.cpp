@@ -36,7 +36,7 @@ TEST_F(AudioPageSoundTest, VuMeterShowsEachChannelsLevelOnItsHalf) {
     TonePlayer tone(PulseTestServer::kSink, SineSignal(1000.0, kMinus20Db, kMinus46Db, 48000),
                     48000);
     ASSERT_TRUE(tone.Playing());
-    auto* page = MakePage<TfrmWS2812AudioVisualisation>();
+    auto* page = MakePage<AudioVisualisationPage>();
     OpenPort();
     page->SetLedCount(20);
     page->StartMeter();
@@ -65,7 +65,7 @@ TEST_F(AudioPageSoundTest, VuMeterMonoBarFollowsTheGain) {
     TonePlayer tone(PulseTestServer::kSink, SineSignal(440.0, kMinus20Db, kMinus20Db, 48000),
                     48000);
     ASSERT_TRUE(tone.Playing());
-    auto* page = MakePage<TfrmWS2812AudioVisualisation>();
+    auto* page = MakePage<AudioVisualisationPage>();
     OpenPort();
     page->SetLedCount(11);
     page->StartMeter();
@@ -97,7 +97,7 @@ TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
     // 40..16000 Hz over 10 bands: 2000 Hz lies in band 6 (1459..2624 Hz).
     TonePlayer tone(PulseTestServer::kSink, SineSignal(2000.0, 0.5f, 0.5f, 48000), 48000);
     ASSERT_TRUE(tone.Playing());
-    auto* page = MakePage<TfrmWS2812SpectrumAnalyzer>();
+    auto* page = MakePage<SpectrumAnalyzerPage>();
     OpenPort();
     page->SetLedCount(80);
     page->StartAnalyzer();

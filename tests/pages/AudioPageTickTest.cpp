@@ -139,7 +139,7 @@ TYPED_TEST(AudioPageTickTest, TheWriteTimerTicksWhileNoPacketComes) {
     ASSERT_TRUE(ProcessEventsUntil([page] { return page->Ticks() == 2; }));
 
     // Stopped, the page no longer ticks.
-    QMetaObject::invokeMethod(page, "btnStopClick", Qt::DirectConnection);
+    QMetaObject::invokeMethod(page, "onStopClicked", Qt::DirectConnection);
     this->now_ = this->start_ + 1s;
     this->RunEvents(60);
     EXPECT_EQ(2u, page->Ticks());

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/AudioVisualisation.h"
-#include "pages/SpectrumAnalyzer.h"
+#include "pages/AudioVisualisationPage.h"
+#include "pages/SpectrumAnalyzerPage.h"
 #include "settings/Settings.h"
 #include "visualisation/PreviewGeometry.h"
 
 // What differs between the two audio pages, for tests that hold for both.
 struct VuMeterPage {
-    using Page = TfrmWS2812AudioVisualisation;
+    using Page = AudioVisualisationPage;
     static constexpr const char* kCaption = "Audio VU meter";
     static constexpr const char* kStart = "Start VU meter";
     static constexpr const char* kStop = "Stop VU meter";
@@ -24,7 +24,7 @@ struct VuMeterPage {
 };
 
 struct SpectrumPage {
-    using Page = TfrmWS2812SpectrumAnalyzer;
+    using Page = SpectrumAnalyzerPage;
     static constexpr const char* kCaption = "Audio Spectrum Analyzer";
     static constexpr const char* kStart = "Start analyzer";
     static constexpr const char* kStop = "Stop analyzer";

@@ -8,7 +8,7 @@
 
 #include "PageFixture.h"
 #include "modes/ManualColors.h"
-#include "pages/ManualControl.h"
+#include "pages/ManualControlPage.h"
 
 // The manual-control page on a five-LED strip with distinct stored colours, writing
 // immediately after every accepted edit (the settings default).
@@ -20,7 +20,7 @@ protected:
         appSettings.ws2812.manualControl = {
             {10, 11, 12}, {20, 21, 22}, {30, 31, 32}, {40, 41, 42}, {50, 51, 52}};
         appSettings.ws2812.manualControlApplyImmediately = true;
-        page_ = MakePage<TfrmWS2812ManualControl>();
+        page_ = MakePage<ManualControlPage>();
         grid_ = Child<QTableWidget>(page_, "grid");
         page_->SetLedCount(5);
     }
@@ -73,6 +73,6 @@ public:
         ASSERT_NE(nullptr, Editor());
     }
 
-    TfrmWS2812ManualControl* page_ = nullptr;
+    ManualControlPage* page_ = nullptr;
     QTableWidget* grid_ = nullptr;
 };

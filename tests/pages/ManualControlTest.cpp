@@ -46,7 +46,7 @@ TEST_F(ManualControlTest, DocksAsItsTabWithItsControls) {
 }
 
 TEST_F(ManualControlTest, GridIsEmptyUntilTheFirstLedCount) {
-    auto* fresh = MakePage<TfrmWS2812ManualControl>();
+    auto* fresh = MakePage<ManualControlPage>();
     auto* grid = Child<QTableWidget>(fresh, "grid");
     EXPECT_EQ(0u, fresh->ledCount);
     EXPECT_EQ(0, grid->rowCount());
@@ -56,7 +56,7 @@ TEST_F(ManualControlTest, GridIsEmptyUntilTheFirstLedCount) {
 TEST_F(ManualControlTest, ApplyImmediatelyBoxStartsFromTheSettingsAndStoresIntoThem) {
     for (bool stored : {false, true}) {
         appSettings.ws2812.manualControlApplyImmediately = stored;
-        auto* page = MakePage<TfrmWS2812ManualControl>();
+        auto* page = MakePage<ManualControlPage>();
         auto* box = Child<QCheckBox>(page, "chbManualControlApplyImmediately");
         EXPECT_EQ(stored, box->isChecked());
 

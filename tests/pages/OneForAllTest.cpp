@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "PageFixture.h"
-#include "pages/OneForAll.h"
+#include "pages/OneForAllPage.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class OneForAllTest : public PageFixture {
 protected:
     void SetUp() override {
         PageFixture::SetUp();
-        page_ = MakePage<TfrmWS2812OneForAll>();
+        page_ = MakePage<OneForAllPage>();
         red_ = Child<QSlider>(page_, "trbarRed");
         green_ = Child<QSlider>(page_, "trbarGreen");
         blue_ = Child<QSlider>(page_, "trbarBlue");
@@ -35,7 +35,7 @@ protected:
         immediately_->setChecked(wasChecked);
     }
 
-    TfrmWS2812OneForAll* page_ = nullptr;
+    OneForAllPage* page_ = nullptr;
     QSlider* red_ = nullptr;
     QSlider* green_ = nullptr;
     QSlider* blue_ = nullptr;

@@ -116,7 +116,7 @@ public:
 
     // Runs a page's timer handler once, as a tick would.
     static void Tick(QObject* page) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(page, "tmrWriteTimer", Qt::DirectConnection));
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "writeTick", Qt::DirectConnection));
     }
 
 protected:

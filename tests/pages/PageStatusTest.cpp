@@ -5,9 +5,9 @@
 
 #include "PageFixture.h"
 #include "modes/AnimationSteps.h"
-#include "pages/Animations.h"
-#include "pages/ManualControl.h"
-#include "pages/OneForAll.h"
+#include "pages/AnimationsPage.h"
+#include "pages/ManualControlPage.h"
+#include "pages/OneForAllPage.h"
 #include "shell/WriteStatus.h"
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 // How each page is made to write one frame, and which button it holds back meanwhile.
 struct PageCase {
     const char* name;
-    FormWS2812* (*make)(PageHost& host);
-    std::function<void(FormWS2812*)> write;
+    LedPage* (*make)(PageHost& host);
+    std::function<void(LedPage*)> write;
     const char* writeButton;  // nullptr for a page without a write button
 };
 
@@ -41,10 +41,10 @@ protected:
         EXPECT_TRUE(Child<QPushButton>(page_, GetParam().writeButton)->isEnabled());
     }
 
-    FormWS2812* page_ = nullptr;
+    LedPage* page_ = nullptr;
 };
 
-void ClickWrite(FormWS2812* page) {
+void ClickWrite(LedPage* page) {
     Child<QPushButton>(page, "btnWrite")->click();
 }
 
@@ -100,15 +100,13 @@ TEST_P(PageStatusTest, UnpluggedAdapterFailsOnceThenReportsTheClosedPort) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageStatusTest,
     ::testing::Values(
-        PageCase{"OneForAll",
-                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812OneForAll(host); },
+        PageCase{"OneForAll", [](PageHost& host) -> LedPage* { return new OneForAllPage(host); },
                  ClickWrite, "btnWrite"},
         PageCase{"ManualControl",
-                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812ManualControl(host); },
-                 ClickWrite, "btnWrite"},
-        PageCase{"Animations",
-                 [](PageHost& host) -> FormWS2812* { return new TfrmWS2812Animations(host); },
-                 [](FormWS2812* page) { PageFixture::Tick(page); }, nullptr}),
+                 [](PageHost& host) -> LedPage* { return new ManualControlPage(host); }, ClickWrite,
+                 "btnWrite"},
+        PageCase{"Animations", [](PageHost& host) -> LedPage* { return new AnimationsPage(host); },
+                 [](LedPage* page) { PageFixture::Tick(page); }, nullptr}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "log/Log.h"
 
 LogCapture::LogCapture() {
-    CLog::Instance().SetTimestamps(false);
-    CLog::Instance().SetCallback(&LogCapture::Listener, this);
+    Logger::Instance().SetTimestamps(false);
+    Logger::Instance().SetCallback(&LogCapture::Listener, this);
 }
 
 LogCapture::~LogCapture() {
-    CLog::Instance().SetCallback(nullptr, nullptr);
+    Logger::Instance().SetCallback(nullptr, nullptr);
 }
 
 void LogCapture::Listener(void* context, const char* line) {

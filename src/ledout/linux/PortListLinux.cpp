@@ -61,7 +61,7 @@ std::optional<fs::path> UsbDeviceAbove(const fs::path& device, const fs::path& s
     return std::nullopt;
 }
 
-void DescribeUsb(const fs::path& usb, S_COM_PORT& port) {
+void DescribeUsb(const fs::path& usb, PortInfo& port) {
     const std::string product = ReadAttribute(usb / "product").value_or("");
     const std::string maker = ReadAttribute(usb / "manufacturer").value_or("");
     if (!product.empty() && !maker.empty()) {
@@ -112,13 +112,13 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 // The port behind one entry of the tty class, or nothing for virtual and absent ports.
 // `top` is the sysfs root as the device links resolve it: the search for a USB device ends
 // there.
-std::optional<S_COM_PORT> PortFor(const fs::path& tty, const fs::path& top) {
+std::optional<PortInfo> PortFor(const fs::path& tty, const fs::path& top) {
     std::error_code error;
     const fs::path device = fs::canonical(tty / "device", error);
     if (error || !fs::is_directory(device, error)) return std::nullopt;
     if (IsPlaceholderPort(tty, device)) return std::nullopt;
 
-    S_COM_PORT port;
+    PortInfo port;
     port.name = tty.filename().string();
     if (const auto usb = UsbDeviceAbove(device, top)) DescribeUsb(*usb, port);
     return port;
@@ -126,7 +126,7 @@ std::optional<S_COM_PORT> PortFor(const fs::path& tty, const fs::path& top) {
 
 }  // namespace
 
-PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found) {
+PortListResult ReadSystemPorts(std::vector<PortInfo>& found) {
     const fs::path root = Root();
     const fs::path classFolder = root / "class" / "tty";
     std::error_code error;
@@ -142,7 +142,7 @@ PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found) {
     }
 
     std::sort(found.begin(), found.end(),
-              [](const S_COM_PORT& a, const S_COM_PORT& b) { return NaturalLess(a.name, b.name); });
+              [](const PortInfo& a, const PortInfo& b) { return NaturalLess(a.name, b.name); });
     return PortListResult::kOk;
 }
 

@@ -100,8 +100,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     OpenReport& out = report != nullptr ? *report : ignored;
     out = {};
     const auto fail = [&](const std::string& why) {
-        CLog::Instance().Print("COM port open failed\n");
-        CLog::Instance().Print("%s: %s\n", path.c_str(), why.c_str());
+        Logger::Instance().Print("COM port open failed\n");
+        Logger::Instance().Print("%s: %s\n", path.c_str(), why.c_str());
         out.failure = why;
         return LedResult::kOpenFailed;
     };
@@ -125,8 +125,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     DCB settings{};
     if (!IsSerialPort(device, settings)) {
         CloseHandle(device);
-        CLog::Instance().Print("COM port open failed\n");
-        CLog::Instance().Print("%s is not a serial port\n", path.c_str());
+        Logger::Instance().Print("COM port open failed\n");
+        Logger::Instance().Print("%s is not a serial port\n", path.c_str());
         out.failure = "not a serial port";
         return LedResult::kOpenFailed;
     }
@@ -156,8 +156,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
 
     out.deviceBaud = static_cast<int>(now.BaudRate);
     if (now.BaudRate != static_cast<DWORD>(baud)) {
-        CLog::Instance().Print("%s runs at %lu bps, not the %d bps asked for\n", path.c_str(),
-                               static_cast<unsigned long>(now.BaudRate), baud);
+        Logger::Instance().Print("%s runs at %lu bps, not the %d bps asked for\n", path.c_str(),
+                                 static_cast<unsigned long>(now.BaudRate), baud);
     }
     port = opened;
     return LedResult::kOk;

@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-PortListResult ReadSystemPorts(std::vector<S_COM_PORT>& found) {
+PortListResult ReadSystemPorts(std::vector<PortInfo>& found) {
     HKEY opened = nullptr;
     // A machine that never had a serial port has no such key at all: that is no table to read
     // either, and the caller says so.

@@ -12,8 +12,8 @@
 #include "CapturedLevels.h"
 #include "HostSide.h"
 #include "ReportRecorder.h"
-#include "audio/WasapiDevices.h"
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/AudioDevices.h"
+#include "audio/CaptureEngine.h"
 #include "audio/windows/WasapiCaptureSession.h"
 #include "audio/windows/WasapiEndpointLister.h"
 #include "support/LogCapture.h"
@@ -37,15 +37,15 @@ const std::string kInputStarted =
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
-std::vector<WasapiDeviceInfo> Listed(EndpointDirection flow) {
-    std::vector<WasapiDeviceInfo> devices;
+std::vector<AudioDeviceInfo> Listed(EndpointDirection flow) {
+    std::vector<AudioDeviceInfo> devices;
     EXPECT_TRUE(WasapiDevices::Enumerate(flow, devices, CreateWasapiEndpointLister));
     return devices;
 }
 
 // The id of the endpoint listed under `name`; "" when there is none.
 std::string IdNamed(EndpointDirection flow, const std::string& name) {
-    for (const WasapiDeviceInfo& device : Listed(flow)) {
+    for (const AudioDeviceInfo& device : Listed(flow)) {
         if (device.name == name) return device.id;
     }
     return {};
@@ -62,7 +62,7 @@ bool WineInput(const char* action, std::string& output) {
 
 // The levels once the tone has reached the capture: pairs are dropped until one carries it,
 // then the median of the next 40 is taken.
-Levels SteadyLevels(WasapiLoopbackCapture& engine) {
+Levels SteadyLevels(CaptureEngine& engine) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     Levels pair{0.0f, 0.0f};
     while (pair.left < 0.1f && std::chrono::steady_clock::now() < deadline) {
@@ -81,7 +81,7 @@ Levels SteadyLevels(WasapiLoopbackCapture& engine) {
 }
 
 // The ring holds the most recent mono samples: the mean of the two channels.
-void ExpectRingRms(WasapiLoopbackCapture& engine, float amplitude) {
+void ExpectRingRms(CaptureEngine& engine, float amplitude) {
     std::vector<float> samples(SampleRing::kSize);
     std::uint32_t rate = 0;
     std::uint64_t serial = 0;
@@ -132,9 +132,9 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flowName);
         log.Clear();
-        const std::vector<WasapiDeviceInfo> devices = Listed(c.flow);
+        const std::vector<AudioDeviceInfo> devices = Listed(c.flow);
         std::set<std::string> ids;
-        for (const WasapiDeviceInfo& device : devices) {
+        for (const AudioDeviceInfo& device : devices) {
             EXPECT_FALSE(device.id.empty());
             EXPECT_FALSE(device.name.empty());
             ids.insert(device.id);
@@ -144,7 +144,7 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
         auto count = [&](const std::string& name) {
             return std::count_if(
                 devices.begin(), devices.end(),
-                [&](const WasapiDeviceInfo& device) { return device.name == name; });
+                [&](const AudioDeviceInfo& device) { return device.name == name; });
         };
         for (const std::string& name : c.present) EXPECT_EQ(count(name), 1) << name;
         for (const std::string& name : c.absent) EXPECT_EQ(count(name), 0) << name;
@@ -163,7 +163,7 @@ TEST_F(WasapiOnWine, InputCaptureMeasuresAKnownTone) {
         log.Clear();
         const std::string id = IdNamed(kInputs, name);
         ASSERT_NE(id, "");
-        WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
+        CaptureEngine engine(CreateWasapiCaptureSession);
         ASSERT_TRUE(engine.Start(id.c_str(), true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         const std::vector<std::string> lines = log.Lines();
@@ -192,7 +192,7 @@ TEST_F(WasapiOnWine, AMissingInputIsWaitedForAndCapturedOnceBack) {
     ASSERT_NE(id, "");
     std::string output;
     ASSERT_TRUE(WineInput("unload pixtrel_wine_spare", output)) << output;
-    WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
+    CaptureEngine engine(CreateWasapiCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start(id.c_str(), true));
     const bool waited = reports.WaitFor(CaptureState::WaitingForDevice);
@@ -234,7 +234,7 @@ TEST_F(WasapiOnWine, UnknownDeviceFallsBackToTheDefault) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.id, "");
         log.Clear();
-        WasapiLoopbackCapture engine(CreateWasapiCaptureSession);
+        CaptureEngine engine(CreateWasapiCaptureSession);
         ASSERT_TRUE(engine.Start(c.id.c_str(), true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         const std::string failed = "WasapiCapture: GetDevice(" + c.id + ") failed: ";

@@ -41,7 +41,7 @@ TEST(PortListWineTest, ListsThePortsTheSystemKnowsInTheRegistrysOrder) {
     ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
 
     std::vector<std::string> names;
-    for (const ComPort::S_COM_PORT& port : comPorts) {
+    for (const ComPort::PortInfo& port : comPorts) {
         names.push_back(port.name);
         EXPECT_EQ(port.description, "");
         EXPECT_EQ(port.hardwareId, "");

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 
 class ColorGrid;
 class ColorGridDelegate;
@@ -16,10 +16,10 @@ class QTimer;
 
 // A table with one row per LED whose colours are kept in the settings
 // (ws2812.manualControl), so the pattern survives a restart.
-class TfrmWS2812ManualControl : public FormWS2812 {
+class ManualControlPage : public LedPage {
     Q_OBJECT
 public:
-    explicit TfrmWS2812ManualControl(PageHost& host);
+    explicit ManualControlPage(PageHost& host);
 
     void SetLedCount(std::uint32_t count) override;
 
@@ -27,23 +27,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    void FormCreate();
-    void chbManualControlApplyImmediatelyClick();
-    void btnWriteClick();
-    void tmrWriteTimer();
-    void btnClearAllClick();
-    void btnClearLedClick();
-    void gridDblClick();
-    void gridClickOnCurrent();
-    void gridSelectCell(int oldRow, int oldColumn);
+    void ShowStoredSettings();
+    void onManualControlApplyImmediatelyClicked();
+    void onWriteClicked();
+    void writeTick();
+    void onClearAllClicked();
+    void onClearLedClicked();
+    void onGridDoubleClicked();
+    void onCurrentCellClicked();
+    void onCurrentCellLeaving(int oldRow, int oldColumn);
 
 private:
-    bool gridKeyDown(QKeyEvent* event);
-    bool gridKeyPress(QKeyEvent* event);
+    bool HandleGridMoveKey(QKeyEvent* event);
+    bool HandleGridEnterKey(QKeyEvent* event);
     bool GridKey(QKeyEvent* event);
     bool EditorKey(QKeyEvent* event);
-    void gridDrawCell(QPainter* painter, const QStyleOptionViewItem& option,
-                      const QModelIndex& index) const;
+    void PaintGridCell(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
 
     void WriteFrame();
     // Takes over (accept) or drops (cancel) the text of a cell, then ends editing.
@@ -56,13 +56,13 @@ private:
 
     ColorGrid* grid;
     ColorGridDelegate* gridDelegate;
-    QWidget* pnlBottom;
-    QPushButton* btnWrite;
-    QCheckBox* chbManualControlApplyImmediately;
-    QCheckBox* chbWritePeriodically;
-    QPushButton* btnClearAll;
-    QPushButton* btnClearLed;
-    QTimer* tmrWrite;
+    QWidget* bottomPanel;
+    QPushButton* writeButton;
+    QCheckBox* manualControlApplyImmediatelyCheckBox;
+    QCheckBox* writePeriodicallyCheckBox;
+    QPushButton* clearAllButton;
+    QPushButton* clearLedButton;
+    QTimer* writeTimer;
 
     // Only while armed may the in-place editor open; every commit or cancel disarms.
     bool editingArmed = false;

@@ -9,11 +9,11 @@ class PageHost;
 
 // Common base of the LED-mode pages. A page is never a window of its own: it docks itself into
 // a tab of its host's page control while it is constructed and fills it.
-class FormWS2812 : public QWidget {
+class LedPage : public QWidget {
     Q_OBJECT
 public:
     // Docks the page as a tab captioned `title`.
-    FormWS2812(PageHost& host, const QString& title);
+    LedPage(PageHost& host, const QString& title);
 
     // The main window hands every page the configured number of LEDs through this.
     virtual void SetLedCount(std::uint32_t count) = 0;

@@ -1,4 +1,4 @@
-#include "audio/WasapiDevices.h"
+#include "audio/AudioDevices.h"
 
 #include "log/Log.h"
 
@@ -17,15 +17,14 @@ const char* DataFlowName(int flow) {
     }
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
+bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
                EndpointListerFactory listerFactory) {
     std::unique_ptr<EndpointLister> lister = listerFactory();
     return Enumerate(flow, list, *lister);
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
-               EndpointLister& lister) {
-    CLog& log = CLog::Instance();
+bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, EndpointLister& lister) {
+    Logger& log = Logger::Instance();
     list.clear();
     bool result = false;
     std::string error;

@@ -6,10 +6,10 @@
 // The "Audio VU meter" page: the loudness of the captured audio as one bar for the mix, or two
 // half-strip bars for the left and right channel, green at the bottom shading to red, with an
 // optional blue peak marker.
-class TfrmWS2812AudioVisualisation : public AudioPage {
+class AudioVisualisationPage : public AudioPage {
     Q_OBJECT
 public:
-    explicit TfrmWS2812AudioVisualisation(PageHost& host);
+    explicit AudioVisualisationPage(PageHost& host);
 
     void StartMeter() { Start(); }
     void ApplyMeterSettings() { ApplySettings(); }

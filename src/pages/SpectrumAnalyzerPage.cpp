@@ -1,4 +1,4 @@
-#include "pages/SpectrumAnalyzer.h"
+#include "pages/SpectrumAnalyzerPage.h"
 
 #include "pages/PreviewImage.h"
 #include "settings/Settings.h"
@@ -20,7 +20,7 @@ SpectrumOptions AnalyzerOptions(const SpectrumAnalyzerConf& conf) {
 
 }  // namespace
 
-TfrmWS2812SpectrumAnalyzer::TfrmWS2812SpectrumAnalyzer(PageHost& host)
+SpectrumAnalyzerPage::SpectrumAnalyzerPage(PageHost& host)
     : AudioPage(host, {"Audio Spectrum Analyzer", "Start analyzer", "Stop analyzer"},
                 appSettings.spectrumAnalyzer) {
     connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
@@ -28,11 +28,11 @@ TfrmWS2812SpectrumAnalyzer::TfrmWS2812SpectrumAnalyzer(PageHost& host)
     capture.SetLevelsWanted(false);
 }
 
-void TfrmWS2812SpectrumAnalyzer::ResetAnalysis() {
+void SpectrumAnalyzerPage::ResetAnalysis() {
     display.ResetBandState();
 }
 
-const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
+const Ws2812Frame& SpectrumAnalyzerPage::BuildFrame() {
     // No pairs are queued; draining notes whether packets came since the last tick.
     float left = 0.0f;
     float right = 0.0f;
@@ -53,7 +53,7 @@ const Ws2812Frame& TfrmWS2812SpectrumAnalyzer::BuildFrame() {
     return display.Frame();
 }
 
-void TfrmWS2812SpectrumAnalyzer::DrawPreview() {
+void SpectrumAnalyzerPage::DrawPreview() {
     const SpectrumAnalyzerConf& conf = appSettings.spectrumAnalyzer;
     controls.image->ShowFrame(display.Frame(), {PreviewLayout::Kind::kSpectrum, ledCount,
                                                 conf.ledsPerBand, conf.alternateDirection});

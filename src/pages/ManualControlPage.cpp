@@ -1,4 +1,4 @@
-#include "pages/ManualControl.h"
+#include "pages/ManualControlPage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 #include "pages/ColorGrid.h"
 #include "pages/ColorGridDelegate.h"
 #include "settings/Settings.h"
-#include "shell/BtnController.h"
+#include "shell/DisabledButtonGuard.h"
 #include "shell/NamedWidget.h"
 #include "shell/PageHost.h"
 #include "shell/WriteStatus.h"
@@ -58,8 +58,7 @@ bool IsTypingKey(const QKeyEvent* event) {
 
 }  // namespace
 
-TfrmWS2812ManualControl::TfrmWS2812ManualControl(PageHost& host)
-    : FormWS2812(host, "Manual control") {
+ManualControlPage::ManualControlPage(PageHost& host) : LedPage(host, "Manual control") {
     grid = new ColorGrid(this);
     grid->setObjectName("grid");
     grid->setColumnCount(kManualColumnCount);
@@ -79,59 +78,59 @@ TfrmWS2812ManualControl::TfrmWS2812ManualControl(PageHost& host)
     gridDelegate->SetEditorKeyHandler([this](QKeyEvent* event) { return EditorKey(event); });
     gridDelegate->SetCellPainter(
         [this](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
-            gridDrawCell(painter, option, index);
+            PaintGridCell(painter, option, index);
         });
     grid->setItemDelegate(gridDelegate);
     grid->installEventFilter(this);
 
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName("pnlBottom");
-    btnWrite = MakeNamed<QPushButton>("btnWrite", pnlBottom, "Write");
-    chbManualControlApplyImmediately =
-        new QCheckBox("Write immediately after value is changed", pnlBottom);
-    chbManualControlApplyImmediately->setObjectName("chbManualControlApplyImmediately");
-    chbWritePeriodically = new QCheckBox("Write periodically", pnlBottom);
-    chbWritePeriodically->setObjectName("chbWritePeriodically");
-    chbWritePeriodically->setChecked(false);
-    btnClearAll = MakeNamed<QPushButton>("btnClearAll", pnlBottom, "Clear all");
-    btnClearLed = MakeNamed<QPushButton>("btnClearLed", pnlBottom, "Clear row");
+    bottomPanel = new QWidget(this);
+    bottomPanel->setObjectName("pnlBottom");
+    writeButton = MakeNamed<QPushButton>("btnWrite", bottomPanel, "Write");
+    manualControlApplyImmediatelyCheckBox =
+        new QCheckBox("Write immediately after value is changed", bottomPanel);
+    manualControlApplyImmediatelyCheckBox->setObjectName("chbManualControlApplyImmediately");
+    writePeriodicallyCheckBox = new QCheckBox("Write periodically", bottomPanel);
+    writePeriodicallyCheckBox->setObjectName("chbWritePeriodically");
+    writePeriodicallyCheckBox->setChecked(false);
+    clearAllButton = MakeNamed<QPushButton>("btnClearAll", bottomPanel, "Clear all");
+    clearLedButton = MakeNamed<QPushButton>("btnClearLed", bottomPanel, "Clear row");
 
-    auto* bottom = new QHBoxLayout(pnlBottom);
-    bottom->addWidget(btnWrite);
-    bottom->addWidget(chbManualControlApplyImmediately);
-    bottom->addWidget(chbWritePeriodically);
+    auto* bottom = new QHBoxLayout(bottomPanel);
+    bottom->addWidget(writeButton);
+    bottom->addWidget(manualControlApplyImmediatelyCheckBox);
+    bottom->addWidget(writePeriodicallyCheckBox);
     bottom->addStretch();
-    bottom->addWidget(btnClearAll);
-    bottom->addWidget(btnClearLed);
+    bottom->addWidget(clearAllButton);
+    bottom->addWidget(clearLedButton);
     auto* page = new QVBoxLayout(this);
     page->addWidget(grid, 1);
-    page->addWidget(pnlBottom);
+    page->addWidget(bottomPanel);
 
-    connect(grid, &ColorGrid::gridDoubleClicked, this, &TfrmWS2812ManualControl::gridDblClick);
-    connect(grid, &ColorGrid::currentCellClicked, this,
-            &TfrmWS2812ManualControl::gridClickOnCurrent);
-    connect(grid, &ColorGrid::currentCellLeaving, this, &TfrmWS2812ManualControl::gridSelectCell);
+    connect(grid, &ColorGrid::gridDoubleClicked, this, &ManualControlPage::onGridDoubleClicked);
+    connect(grid, &ColorGrid::currentCellClicked, this, &ManualControlPage::onCurrentCellClicked);
+    connect(grid, &ColorGrid::currentCellLeaving, this, &ManualControlPage::onCurrentCellLeaving);
     // clicked() also comes from the keyboard (Space), so one handler covers both ways.
-    connect(chbManualControlApplyImmediately, &QCheckBox::clicked, this,
-            &TfrmWS2812ManualControl::chbManualControlApplyImmediatelyClick);
-    connect(btnWrite, &QPushButton::clicked, this, &TfrmWS2812ManualControl::btnWriteClick);
-    connect(btnClearAll, &QPushButton::clicked, this, &TfrmWS2812ManualControl::btnClearAllClick);
-    connect(btnClearLed, &QPushButton::clicked, this, &TfrmWS2812ManualControl::btnClearLedClick);
+    connect(manualControlApplyImmediatelyCheckBox, &QCheckBox::clicked, this,
+            &ManualControlPage::onManualControlApplyImmediatelyClicked);
+    connect(writeButton, &QPushButton::clicked, this, &ManualControlPage::onWriteClicked);
+    connect(clearAllButton, &QPushButton::clicked, this, &ManualControlPage::onClearAllClicked);
+    connect(clearLedButton, &QPushButton::clicked, this, &ManualControlPage::onClearLedClicked);
 
-    tmrWrite = new QTimer(this);
-    tmrWrite->setObjectName("tmrWrite");
-    connect(tmrWrite, &QTimer::timeout, this, &TfrmWS2812ManualControl::tmrWriteTimer);
-    tmrWrite->start(1000);
+    writeTimer = new QTimer(this);
+    writeTimer->setObjectName("tmrWrite");
+    connect(writeTimer, &QTimer::timeout, this, &ManualControlPage::writeTick);
+    writeTimer->start(1000);
 
-    FormCreate();
+    ShowStoredSettings();
 }
 
-void TfrmWS2812ManualControl::FormCreate() {
+void ManualControlPage::ShowStoredSettings() {
     // The main window has loaded the settings before it creates the pages.
-    chbManualControlApplyImmediately->setChecked(appSettings.ws2812.manualControlApplyImmediately);
+    manualControlApplyImmediatelyCheckBox->setChecked(
+        appSettings.ws2812.manualControlApplyImmediately);
 }
 
-void TfrmWS2812ManualControl::SetLedCount(std::uint32_t count) {
+void ManualControlPage::SetLedCount(std::uint32_t count) {
     if (count == ledCount) return;
     // The row being edited may be about to disappear; the stored value wins.
     if (EditorOpen()) CommitCurrentCell(false);
@@ -146,7 +145,7 @@ void TfrmWS2812ManualControl::SetLedCount(std::uint32_t count) {
     grid->viewport()->update();
 }
 
-void TfrmWS2812ManualControl::FillRow(int row) {
+void ManualControlPage::FillRow(int row) {
     for (int column = 0; column < kManualColumnCount; ++column) {
         if (grid->item(row, column) != nullptr) continue;
         auto* item = new QTableWidgetItem;
@@ -167,31 +166,31 @@ void TfrmWS2812ManualControl::FillRow(int row) {
     }
 }
 
-void TfrmWS2812ManualControl::chbManualControlApplyImmediatelyClick() {
+void ManualControlPage::onManualControlApplyImmediatelyClicked() {
     appSettings.ws2812.manualControlApplyImmediately =
-        chbManualControlApplyImmediately->isChecked();
+        manualControlApplyImmediatelyCheckBox->isChecked();
     host.SettingsChanged();
 }
 
-void TfrmWS2812ManualControl::btnWriteClick() {
+void ManualControlPage::onWriteClicked() {
     WriteFrame();
 }
 
-void TfrmWS2812ManualControl::tmrWriteTimer() {
-    if (chbWritePeriodically->isChecked()) WriteFrame();
+void ManualControlPage::writeTick() {
+    if (writePeriodicallyCheckBox->isChecked()) WriteFrame();
 }
 
-void TfrmWS2812ManualControl::WriteFrame() {
-    BtnController busy(btnWrite);
+void ManualControlPage::WriteFrame() {
+    DisabledButtonGuard busy(writeButton);
     if (!CheckPortOpenForWrite(host)) return;
     WriteFrameAndReport(host, Colours());
 }
 
-bool TfrmWS2812ManualControl::EditorOpen() const {
+bool ManualControlPage::EditorOpen() const {
     return gridDelegate->Editor() != nullptr;
 }
 
-void TfrmWS2812ManualControl::OpenEditor(const QKeyEvent* firstKey) {
+void ManualControlPage::OpenEditor(const QKeyEvent* firstKey) {
     const QModelIndex index = grid->currentIndex();
     if (!index.isValid() || !IsChannelColumn(index.column())) return;
     if (static_cast<std::size_t>(index.row()) >= Colours().size()) return;
@@ -207,7 +206,7 @@ void TfrmWS2812ManualControl::OpenEditor(const QKeyEvent* firstKey) {
     }
 }
 
-void TfrmWS2812ManualControl::CommitCell(int row, int column, bool accept) {
+void ManualControlPage::CommitCell(int row, int column, bool accept) {
     Ws2812Frame& colours = Colours();
     QTableWidgetItem* item = grid->item(row, column);
     const bool hasLed = row >= 0 && static_cast<std::size_t>(row) < colours.size();
@@ -228,12 +227,12 @@ void TfrmWS2812ManualControl::CommitCell(int row, int column, bool accept) {
     gridDelegate->CloseEditor();
 }
 
-void TfrmWS2812ManualControl::CommitCurrentCell(bool accept) {
+void ManualControlPage::CommitCurrentCell(bool accept) {
     const QModelIndex current = grid->currentIndex();
     CommitCell(current.row(), current.column(), accept);
 }
 
-void TfrmWS2812ManualControl::ClearRows(int firstRow, int rowCount) {
+void ManualControlPage::ClearRows(int firstRow, int rowCount) {
     Ws2812Frame& colours = Colours();
     bool cleared = false;
     for (int row = firstRow; row < firstRow + rowCount; ++row) {
@@ -258,28 +257,28 @@ void TfrmWS2812ManualControl::ClearRows(int firstRow, int rowCount) {
     if (cleared) host.SettingsChanged();
 }
 
-void TfrmWS2812ManualControl::btnClearAllClick() {
+void ManualControlPage::onClearAllClicked() {
     ClearRows(0, grid->rowCount());
 }
 
-void TfrmWS2812ManualControl::btnClearLedClick() {
+void ManualControlPage::onClearLedClicked() {
     const int row = grid->currentIndex().isValid() ? grid->currentRow() : -1;
     ClearRows(row, row >= 0 ? 1 : 0);
 }
 
-void TfrmWS2812ManualControl::gridDblClick() {
+void ManualControlPage::onGridDoubleClicked() {
     editingArmed = true;
 }
 
-void TfrmWS2812ManualControl::gridClickOnCurrent() {
+void ManualControlPage::onCurrentCellClicked() {
     if (editingArmed) OpenEditor(nullptr);
 }
 
-void TfrmWS2812ManualControl::gridSelectCell(int oldRow, int oldColumn) {
+void ManualControlPage::onCurrentCellLeaving(int oldRow, int oldColumn) {
     if (EditorOpen() && editingArmed) CommitCell(oldRow, oldColumn, true);
 }
 
-bool TfrmWS2812ManualControl::gridKeyDown(QKeyEvent* event) {
+bool ManualControlPage::HandleGridMoveKey(QKeyEvent* event) {
     const int row = grid->currentRow();
     switch (event->key()) {
         case Qt::Key_Escape:
@@ -300,7 +299,7 @@ bool TfrmWS2812ManualControl::gridKeyDown(QKeyEvent* event) {
     }
 }
 
-bool TfrmWS2812ManualControl::gridKeyPress(QKeyEvent* event) {
+bool ManualControlPage::HandleGridEnterKey(QKeyEvent* event) {
     if (!IsEnterKey(event->key())) return false;
     if (EditorOpen()) {
         CommitCurrentCell(true);
@@ -311,8 +310,8 @@ bool TfrmWS2812ManualControl::gridKeyPress(QKeyEvent* event) {
     return true;
 }
 
-bool TfrmWS2812ManualControl::GridKey(QKeyEvent* event) {
-    if (gridKeyDown(event) || gridKeyPress(event)) return true;
+bool ManualControlPage::GridKey(QKeyEvent* event) {
+    if (HandleGridMoveKey(event) || HandleGridEnterKey(event)) return true;
     if (!IsTypingKey(event)) return false;
     // Typing opens the editor only while armed; otherwise it does nothing at all (the table
     // would jump to a cell that starts with the typed text).
@@ -325,8 +324,8 @@ bool TfrmWS2812ManualControl::GridKey(QKeyEvent* event) {
     return true;
 }
 
-bool TfrmWS2812ManualControl::EditorKey(QKeyEvent* event) {
-    if (gridKeyDown(event) || gridKeyPress(event)) return true;
+bool ManualControlPage::EditorKey(QKeyEvent* event) {
+    if (HandleGridMoveKey(event) || HandleGridEnterKey(event)) return true;
     if (!IsGridNavigationKey(event->key())) return false;
     // Moving between cells is the table's job even while its editor has the keyboard.
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
@@ -334,15 +333,15 @@ bool TfrmWS2812ManualControl::EditorKey(QKeyEvent* event) {
     return true;
 }
 
-bool TfrmWS2812ManualControl::eventFilter(QObject* watched, QEvent* event) {
+bool ManualControlPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid && event->type() == QEvent::KeyPress) {
         return GridKey(static_cast<QKeyEvent*>(event));
     }
-    return FormWS2812::eventFilter(watched, event);
+    return LedPage::eventFilter(watched, event);
 }
 
-void TfrmWS2812ManualControl::gridDrawCell(QPainter* painter, const QStyleOptionViewItem& option,
-                                           const QModelIndex& index) const {
+void ManualControlPage::PaintGridCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
     if (index.column() != kColumnSample) return;
     const Ws2812Frame& colours = Colours();
     // The list can briefly be shorter than the table while the settings dialog resizes it.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/Ws2812Color.h"
-#include "shell/FormWS2812.h"
+#include "shell/LedPage.h"
 
 class QComboBox;
 class QLabel;
@@ -11,25 +11,25 @@ class QPushButton;
 class QTimer;
 
 // Runs a simple moving pattern on the strip until the user stops it.
-class TfrmWS2812Animations : public FormWS2812 {
+class AnimationsPage : public LedPage {
     Q_OBJECT
 public:
-    explicit TfrmWS2812Animations(PageHost& host);
+    explicit AnimationsPage(PageHost& host);
 
     void SetLedCount(std::uint32_t count) override;
 
 private slots:
-    void btnStartClick();
-    void btnStopClick();
-    void tmrWriteTimer();
+    void onStartClicked();
+    void onStopClicked();
+    void writeTick();
 
 private:
     // Fills `frame` with the selected animation's next step and proposes the next period.
     void StepSelectedAnimation(Ws2812Frame& frame, int& periodMs);
 
-    QLabel* lblType;
-    QComboBox* cbType;
-    QPushButton* btnStart;
-    QPushButton* btnStop;
-    QTimer* tmrWrite;
+    QLabel* typeLabel;
+    QComboBox* typeComboBox;
+    QPushButton* startButton;
+    QPushButton* stopButton;
+    QTimer* writeTimer;
 };

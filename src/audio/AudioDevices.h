@@ -8,7 +8,7 @@
 // Which endpoints to list: outputs (their loopback is captured), inputs, or both.
 enum EndpointDirection : int { kOutputs = 0, kInputs = 1, kOutputsAndInputs = 2 };
 
-struct WasapiDeviceInfo {
+struct AudioDeviceInfo {
     std::string id;    // never empty in a returned list
     std::string name;  // the friendly name, or the id when there is none
 };
@@ -18,10 +18,10 @@ namespace WasapiDevices {
 // Lists the active endpoints of `flow` in the platform's order, through a lister made by
 // `listerFactory`. True when the list was obtained (it may still be empty); false, with an
 // empty list, otherwise.
-bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list,
+bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
                EndpointListerFactory listerFactory);
 // The same through a lister made beforehand (one that another thread may stop).
-bool Enumerate(EndpointDirection flow, std::vector<WasapiDeviceInfo>& list, EndpointLister& lister);
+bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, EndpointLister& lister);
 
 // "render", "capture", "all", or "???" for any other value.
 const char* DataFlowName(int flow);

@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 
 // Edits the logging settings record, the log window's console font included.
-class TfraLogConf : public QWidget {
+class LogSettingsPanel : public QWidget {
     Q_OBJECT
 public:
     // A larger typed file size limit than this is replaced by the default.
@@ -20,30 +20,30 @@ public:
     static constexpr int kDefaultMaxFileSize = 10485760;
 
     // `conf` must outlive the frame.
-    TfraLogConf(QWidget* owner, LogConf* conf);
+    LogSettingsPanel(QWidget* owner, LogConf* conf);
 
     void Load();
     // The console font is not taken from the controls: only the font button changes it.
     void Save();
 
     // Offers the record's font in the font dialog and takes the user's choice into the record.
-    void btnLoggingConsoleFontSelectClick();
+    void onLoggingConsoleFontSelectClicked();
 
 private:
     LogConf* conf;
 
-    QCheckBox* chbLogToFile = nullptr;
-    QCheckBox* chbLogFlush = nullptr;
-    QLabel* lblLogMaxFileSize = nullptr;
-    QComboBox* cbLogMaxFileSize = nullptr;
-    QLabel* lblLogRotate = nullptr;
-    QComboBox* cbLogRotate = nullptr;
-    QCheckBox* chbLogTimestamps = nullptr;
-    QLabel* lblUiCapacity = nullptr;
-    QComboBox* cmbMaxUiLogLines = nullptr;
-    QLabel* lblLoggingConsoleFont = nullptr;
-    QLineEdit* edLoggingConsoleFont = nullptr;
-    QPushButton* btnLoggingConsoleFontSelect = nullptr;
-    QCheckBox* chbLogShowWindowAtStartup = nullptr;
+    QCheckBox* logToFileCheckBox = nullptr;
+    QCheckBox* logFlushCheckBox = nullptr;
+    QLabel* logMaxFileSizeLabel = nullptr;
+    QComboBox* logMaxFileSizeComboBox = nullptr;
+    QLabel* logRotateLabel = nullptr;
+    QComboBox* logRotateComboBox = nullptr;
+    QCheckBox* logTimestampsCheckBox = nullptr;
+    QLabel* uiCapacityLabel = nullptr;
+    QComboBox* maxUiLogLinesComboBox = nullptr;
+    QLabel* loggingConsoleFontLabel = nullptr;
+    QLineEdit* loggingConsoleFontEdit = nullptr;
+    QPushButton* loggingConsoleFontSelectButton = nullptr;
+    QCheckBox* logShowWindowAtStartupCheckBox = nullptr;
     QFontDialog* fontDialog = nullptr;  // made at the first click of the select button
 };

@@ -1,4 +1,4 @@
-#include "audio/WasapiLoopbackCapture.h"
+#include "audio/CaptureEngine.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -30,14 +30,14 @@ __attribute__((format(printf, 1, 2))) std::string Formatted(const char* format, 
 
 }  // namespace
 
-WasapiLoopbackCapture::WasapiLoopbackCapture(CaptureSessionFactory factory, unsigned retryPeriod)
+CaptureEngine::CaptureEngine(CaptureSessionFactory factory, unsigned retryPeriod)
     : sessionFactory(factory), retryPeriodMs(retryPeriod) {}
 
-WasapiLoopbackCapture::~WasapiLoopbackCapture() {
+CaptureEngine::~CaptureEngine() {
     Stop();
 }
 
-bool WasapiLoopbackCapture::Start(const char* id, bool input) {
+bool CaptureEngine::Start(const char* id, bool input) {
     if (running) return true;
     // A thread that ended by itself is still to be joined before another can take its place.
     Stop();
@@ -52,7 +52,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
 
     captureSession = sessionFactory();
     if (!captureSession) {
-        CLog::Instance().Print("WasapiCapture: Failed to create stop event\n");
+        Logger::Instance().Print("WasapiCapture: Failed to create stop event\n");
         return false;
     }
 
@@ -67,7 +67,7 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
             ended.set_value();
         });
     } catch (const std::system_error&) {
-        CLog::Instance().Print("WasapiCapture: Failed to start capture thread\n");
+        Logger::Instance().Print("WasapiCapture: Failed to start capture thread\n");
         running = false;
         threadEnded = {};
         captureSession.reset();
@@ -76,14 +76,14 @@ bool WasapiLoopbackCapture::Start(const char* id, bool input) {
     return true;
 }
 
-void WasapiLoopbackCapture::Stop() {
+void CaptureEngine::Stop() {
     if (!threadHandle.joinable()) return;
     captureSession->RequestStop();
     // The thread reacts to the request within one wait; should it still be busy (a log
     // listener that blocks, say), it is waited for without a limit: it uses this object to the
     // end, so it must not outlive Stop.
     if (threadEnded.wait_for(kStopWait) != std::future_status::ready) {
-        CLog::Instance().Print(
+        Logger::Instance().Print(
             "WasapiCapture: Capture thread did not end within 5000 ms, waiting for it\n");
     }
     threadHandle.join();
@@ -92,26 +92,26 @@ void WasapiLoopbackCapture::Stop() {
     running = false;
 }
 
-bool WasapiLoopbackCapture::PopLevels(float& left, float& right) {
+bool CaptureEngine::PopLevels(float& left, float& right) {
     ScopedLock<Mutex> guard(lock);
     return levelFifo.Pop(left, right);
 }
 
-std::uint32_t WasapiLoopbackCapture::GetLatestSamples(float* destination, std::uint32_t maxCount,
-                                                      std::uint32_t& rate, std::uint64_t& serial) {
+std::uint32_t CaptureEngine::GetLatestSamples(float* destination, std::uint32_t maxCount,
+                                              std::uint32_t& rate, std::uint64_t& serial) {
     ScopedLock<Mutex> guard(lock);
     rate = sampleRate;
     serial = samplesBeforeReset + sampleRing.Serial();
     return sampleRing.CopyLatest(destination, maxCount);
 }
 
-void WasapiLoopbackCapture::ResetSamples() {
+void CaptureEngine::ResetSamples() {
     samplesBeforeReset += sampleRing.Serial();
     sampleRing.Reset();
 }
 
-struct WasapiLoopbackCapture::Attempt {
-    explicit Attempt(CLog& log) : log(log) {}
+struct CaptureEngine::Attempt {
+    explicit Attempt(Logger& log) : log(log) {}
     AttemptLog log;
     unsigned run = 0;
     // Once the configured endpoint has been opened, retries wait for that one: a chosen device
@@ -122,16 +122,15 @@ struct WasapiLoopbackCapture::Attempt {
     std::string reportedReason;
 };
 
-void WasapiLoopbackCapture::Report(Attempt& attempt, CaptureState state,
-                                   const std::string& reason) {
+void CaptureEngine::Report(Attempt& attempt, CaptureState state, const std::string& reason) {
     if (state == attempt.reported && reason == attempt.reportedReason) return;
     attempt.reported = state;
     attempt.reportedReason = reason;
     if (reportHandler) reportHandler(CaptureReport{attempt.run, state, reason});
 }
 
-void WasapiLoopbackCapture::CaptureThread(unsigned run) {
-    CLog& log = CLog::Instance();
+void CaptureEngine::CaptureThread(unsigned run) {
+    Logger& log = Logger::Instance();
     log.Print("WasapiCapture: Starting capture thread\n");
     CaptureSession& session = *captureSession;
     Attempt attempt(log);
@@ -168,8 +167,8 @@ void WasapiLoopbackCapture::CaptureThread(unsigned run) {
     log.Print("WasapiCapture: Capture thread exiting\n");
 }
 
-CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& reason,
-                                                bool& defaultChanged) {
+CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
+                                        bool& defaultChanged) {
     CaptureSession& session = *captureSession;
     std::string error;
     defaultChanged = false;
@@ -204,7 +203,7 @@ CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& r
             attempt.log.Succeeded();
             Report(attempt, CaptureState::Capturing);
             if (CaptureLoop(format, error)) {
-                CLog::Instance().Print(
+                Logger::Instance().Print(
                     "WasapiCapture: The default device changed, opening it instead\n");
                 defaultChanged = true;
             }
@@ -218,7 +217,7 @@ CaptureState WasapiLoopbackCapture::CaptureOnce(Attempt& attempt, std::string& r
     return serverAnswers ? CaptureState::WaitingForDevice : CaptureState::WaitingForServer;
 }
 
-bool WasapiLoopbackCapture::OpenEndpoint(Attempt& attempt, std::string& error) {
+bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
     CaptureSession& session = *captureSession;
     AttemptLog& log = attempt.log;
     if (!deviceId.empty()) {
@@ -248,9 +247,9 @@ bool WasapiLoopbackCapture::OpenEndpoint(Attempt& attempt, std::string& error) {
     return false;
 }
 
-bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& error) {
+bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
-    CLog& log = CLog::Instance();
+    Logger& log = Logger::Instance();
     LoudnessRise rise;
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
@@ -286,15 +285,15 @@ bool WasapiLoopbackCapture::CaptureLoop(const WaveFormat& format, std::string& e
     }
 }
 
-double WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const WaveFormat& format) {
+double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveFormat& format) {
     const bool withLevels = levelsWanted;
     PacketLevels levels;
     if (withLevels && !packet.silent)
         levels = ComputePacketLevels(packet.data, packet.frames, format);
     // The log takes a lock of its own, so it is called only while the engine's is not held.
     if (levels.unsupportedFormat) {
-        CLog::Instance().Print("WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
-                               unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
+        Logger::Instance().Print("WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
+                                 unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
     }
     bool queued = true;
     double squares = 0.0;
@@ -304,6 +303,6 @@ double WasapiLoopbackCapture::ProcessPacket(const CapturePacket& packet, const W
         if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
     ++packetsTaken;
-    if (!queued) CLog::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
+    if (!queued) Logger::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
     return squares;
 }

@@ -5,10 +5,10 @@
 
 // The "Audio Spectrum Analyzer" page: the spectrum of the captured audio as a row of bars, one
 // per logarithmic frequency band, with optional peak markers and serpentine wiring.
-class TfrmWS2812SpectrumAnalyzer : public AudioPage {
+class SpectrumAnalyzerPage : public AudioPage {
     Q_OBJECT
 public:
-    explicit TfrmWS2812SpectrumAnalyzer(PageHost& host);
+    explicit SpectrumAnalyzerPage(PageHost& host);
 
     void StartAnalyzer() { Start(); }
     void ApplySpectrumSettings() { ApplySettings(); }

@@ -1,4 +1,4 @@
-#include "pages/AudioVisualisation.h"
+#include "pages/AudioVisualisationPage.h"
 
 #include <optional>
 
@@ -20,17 +20,17 @@ VuMeterOptions MeterOptions(const AudioVisualisationConf& conf) {
 
 }  // namespace
 
-TfrmWS2812AudioVisualisation::TfrmWS2812AudioVisualisation(PageHost& host)
+AudioVisualisationPage::AudioVisualisationPage(PageHost& host)
     : AudioPage(host, {"Audio VU meter", "Start VU meter", "Stop VU meter"},
                 appSettings.audioVisualisation) {
     connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
 }
 
-void TfrmWS2812AudioVisualisation::ResetAnalysis() {
+void AudioVisualisationPage::ResetAnalysis() {
     meter.ResetLevels();
 }
 
-const Ws2812Frame& TfrmWS2812AudioVisualisation::BuildFrame() {
+const Ws2812Frame& AudioVisualisationPage::BuildFrame() {
     // Only the newest pair counts; the older ones of this tick are dropped.
     std::optional<LevelPair> newest;
     float left = 0.0f;
@@ -43,6 +43,6 @@ const Ws2812Frame& TfrmWS2812AudioVisualisation::BuildFrame() {
     return meter.Frame();
 }
 
-void TfrmWS2812AudioVisualisation::DrawPreview() {
+void AudioVisualisationPage::DrawPreview() {
     controls.image->ShowFrame(meter.Frame(), {PreviewLayout::Kind::kMeter, ledCount});
 }

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 
 // Edits the spectrum analyzer page's settings record.
-class TfraSpectrumAnalyzerConf : public AudioSlidersFrame {
+class SpectrumAnalyzerSettingsPanel : public AudioSlidersFrame {
     Q_OBJECT
 public:
     static constexpr int kLedsPerBandMin = 1;
@@ -17,7 +17,7 @@ public:
     static constexpr int kFreqMax = 20000;
 
     // `conf` must outlive the frame.
-    TfraSpectrumAnalyzerConf(QWidget* owner, SpectrumAnalyzerConf* conf);
+    SpectrumAnalyzerSettingsPanel(QWidget* owner, SpectrumAnalyzerConf* conf);
 
     void Load();
     // Typed numbers outside their ranges are ignored; the two frequencies are taken only as a
@@ -27,14 +27,14 @@ public:
 private:
     SpectrumAnalyzerConf* conf;
 
-    QCheckBox* chbAutoStart = nullptr;
-    QCheckBox* chbPeakDetect = nullptr;
-    QCheckBox* chbAlternateDirection = nullptr;
-    QLabel* lblLedsPerBand = nullptr;
-    QLineEdit* edLedsPerBand = nullptr;
-    QLabel* lblFreqRange = nullptr;
-    QLineEdit* edMinFreq = nullptr;
-    QLabel* lblFreqDash = nullptr;
-    QLineEdit* edMaxFreq = nullptr;
-    QLabel* lblFreqUnit = nullptr;
+    QCheckBox* autoStartCheckBox = nullptr;
+    QCheckBox* peakDetectCheckBox = nullptr;
+    QCheckBox* alternateDirectionCheckBox = nullptr;
+    QLabel* ledsPerBandLabel = nullptr;
+    QLineEdit* ledsPerBandEdit = nullptr;
+    QLabel* freqRangeLabel = nullptr;
+    QLineEdit* minFreqEdit = nullptr;
+    QLabel* freqDashLabel = nullptr;
+    QLineEdit* maxFreqEdit = nullptr;
+    QLabel* freqUnitLabel = nullptr;
 };

@@ -24,7 +24,7 @@
 // A failure (the server gone, the endpoint unplugged) does not end the thread: it reports that
 // it waits, and tries again every retry period until capture resumes or Stop is called. Each
 // change of state goes to the report handler.
-class WasapiLoopbackCapture {
+class CaptureEngine {
 public:
     // The same rhythm as the serial port's re-open.
     static constexpr unsigned kRetryPeriodMs = 2000;
@@ -33,12 +33,11 @@ public:
 
     // Captures through sessions made by `factory`: the platform's sound service
     // (AudioBackend), or made packets in tests.
-    explicit WasapiLoopbackCapture(CaptureSessionFactory factory,
-                                   unsigned retryPeriodMs = kRetryPeriodMs);
-    ~WasapiLoopbackCapture();
+    explicit CaptureEngine(CaptureSessionFactory factory, unsigned retryPeriodMs = kRetryPeriodMs);
+    ~CaptureEngine();
 
-    WasapiLoopbackCapture(const WasapiLoopbackCapture&) = delete;
-    WasapiLoopbackCapture& operator=(const WasapiLoopbackCapture&) = delete;
+    CaptureEngine(const CaptureEngine&) = delete;
+    CaptureEngine& operator=(const CaptureEngine&) = delete;
 
     // Set while no thread runs; called on the capture thread (see CaptureReportHandler).
     void SetReportHandler(CaptureReportHandler handler) { reportHandler = std::move(handler); }

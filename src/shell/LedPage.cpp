@@ -1,0 +1,8 @@
+#include "shell/LedPage.h"
+
+#include "shell/PageHost.h"
+
+LedPage::LedPage(PageHost& host, const QString& title) : host(host) {
+    setWindowTitle(title);
+    host.Tabs().AddForm(this);
+}
