@@ -16,25 +16,47 @@
 
 namespace {
 
-const std::string kStarting = "WasapiCapture: Starting capture thread\n";
-const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
-const std::string kFifoFull = "WasapiCapture: FIFO full, cannot write\n";
+// The lines name the sound service of the platform the engine is built for.
+#ifdef _WIN32
+#define CAPTURE_TAG CAPTURE_TAG ""
+const std::string kLookup = CAPTURE_TAG "GetDevice(%s)";
+const std::string kDefaultDeviceFailed = CAPTURE_TAG
+    "GetDefaultAudioEndpoint failed: No such entity, falling back to first active device\n";
+const std::string kSessionNotCreated = CAPTURE_TAG "Failed to create stop event\n";
+#else
+#define CAPTURE_TAG "PulseCapture: "
+const std::string kLookup = CAPTURE_TAG "Looking up device %s";
+const std::string kDefaultDeviceFailed = CAPTURE_TAG
+    "Looking up the server's default device failed: No such entity, falling back to first "
+    "active device\n";
+const std::string kSessionNotCreated = CAPTURE_TAG "Failed to create the capture session\n";
+#endif
+
+// The line of a device that could not be opened, and what the engine does next.
+std::string DeviceFailed(const std::string& id, const std::string& then) {
+    std::string line = kLookup;
+    line.replace(line.find("%s"), 2, id);
+    return line + " failed: No such entity, " + then + "\n";
+}
+
+const std::string kStarting = CAPTURE_TAG "Starting capture thread\n";
+const std::string kExiting = CAPTURE_TAG "Capture thread exiting\n";
+const std::string kFifoFull = CAPTURE_TAG "FIFO full, cannot write\n";
 const std::string kWaitingForServer =
-    "WasapiCapture: Waiting for the sound server, retrying every 20 ms\n";
-const std::string kWaitingForDevice =
-    "WasapiCapture: Waiting for the device, retrying every 20 ms\n";
+    CAPTURE_TAG "Waiting for the sound server, retrying every 20 ms\n";
+const std::string kWaitingForDevice = CAPTURE_TAG "Waiting for the device, retrying every 20 ms\n";
 const std::string kLoopbackStarted =
-    "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
+    CAPTURE_TAG "Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
 // Made sessions fail and come back at once; a short period keeps the retries quick.
 constexpr unsigned kRetryMs = 20;
 
 WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                   std::uint16_t bits) {
     WaveFormat format;
-    format.wFormatTag = tag;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
+    format.formatTag = tag;
+    format.channels = channels;
+    format.sampleRate = rate;
+    format.bitsPerSample = bits;
     return format;
 }
 
@@ -63,7 +85,7 @@ void ProcessUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(done());
 }
 
-class CaptureEngine : public testing::Test {
+class CaptureEngineTest : public testing::Test {
 protected:
     void SetUp() override { UseMadeRun(&run); }
     void TearDown() override { UseMadeRun(nullptr); }
@@ -73,7 +95,7 @@ protected:
     LogCapture log;
 };
 
-TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
+TEST_F(CaptureEngineTest, Int16PacketsGiveLevelsAndMonoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 44100, 16);
     run.packets.push_back(MakePacket<std::int16_t>({32767, 32767, 32767, 32767}, 2));
     run.packets.push_back(MakePacket<std::int16_t>({-32768, 16384}, 1));
@@ -91,13 +113,13 @@ TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
     EXPECT_EQ(rate, 44100u);
     EXPECT_EQ(serial, 3u);
     EXPECT_EQ(engine.PacketsTaken(), 2u);
-    EXPECT_TRUE(log.Contains("WasapiCapture: Format: 44100 Hz, 2 channels, 16 bits, tag=0x0001\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Format: 44100 Hz, 2 channels, 16 bits, tag=0x0001\n"));
     EXPECT_TRUE(
-        log.Contains("WasapiCapture: Loopback capture started, 44100 Hz, 2 channels, 16 bits\n"));
+        log.Contains(CAPTURE_TAG "Loopback capture started, 44100 Hz, 2 channels, 16 bits\n"));
     EXPECT_EQ(log.Count(kExiting), 1);
 }
 
-TEST_F(CaptureEngine, MonoFloatAndSilentPackets) {
+TEST_F(CaptureEngineTest, MonoFloatAndSilentPackets) {
     run.format = Format(kWaveFormatIeeeFloat, 1, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, -0.5f}, 2));
     run.packets.push_back(MakePacket<float>({}, 3, true));
@@ -109,11 +131,10 @@ TEST_F(CaptureEngine, MonoFloatAndSilentPackets) {
     EXPECT_EQ(PopAll(engine), (std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {0, 0}}));
     std::uint32_t rate = 0;
     EXPECT_EQ(Samples(engine, rate), (std::vector<float>{0.5f, -0.5f, 0, 0, 0}));
-    EXPECT_TRUE(
-        log.Contains("WasapiCapture: Input capture started, 48000 Hz, 1 channels, 32 bits\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Input capture started, 48000 Hz, 1 channels, 32 bits\n"));
 }
 
-TEST_F(CaptureEngine, UnsupportedFormatQueuesSilenceAndNoSamples) {
+TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
@@ -122,14 +143,14 @@ TEST_F(CaptureEngine, UnsupportedFormatQueuesSilenceAndNoSamples) {
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
 
-    EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 3);
+    EXPECT_EQ(log.Count(CAPTURE_TAG "Unsupported RMS format: tag=0x0001, bits=24\n"), 3);
     EXPECT_EQ(PopAll(engine), (std::vector<std::pair<float, float>>(3, {0.0f, 0.0f})));
     std::uint32_t rate = 0;
     EXPECT_TRUE(Samples(engine, rate).empty());
     EXPECT_EQ(rate, 48000u);
 }
 
-TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
+TEST_F(CaptureEngineTest, FullLevelQueueDropsThePairButKeepsTheSamples) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (int i = 0; i < 64; ++i) {
         const float level = static_cast<float>(i) / 64.0f;
@@ -151,7 +172,7 @@ TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
 
 // A consumer of samples alone: no pair is computed or queued, so the queue never fills, while
 // the samples, their serial and the packet count go on as with levels.
-TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
+TEST_F(CaptureEngineTest, WithoutLevelsPacketsGiveOnlySamples) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (int i = 0; i < 100; ++i) {
         const float level = static_cast<float>(i) / 128.0f;
@@ -174,7 +195,7 @@ TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
     EXPECT_EQ(engine.PacketsTaken(), 100u);
 }
 
-TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
+TEST_F(CaptureEngineTest, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
@@ -184,14 +205,14 @@ TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
 
-    EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
+    EXPECT_EQ(log.Count(CAPTURE_TAG "Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
     EXPECT_TRUE(PopAll(engine).empty());
     EXPECT_EQ(engine.PacketsTaken(), 3u);
 }
 
 // The consumer hears, with each wake-up's packets, whether they are clearly louder than the
 // ones before: the spectrum's capture, which computes no levels, tells it too.
-TEST_F(CaptureEngine, PacketNewsSaysWhenTheAudioGotLouder) {
+TEST_F(CaptureEngineTest, PacketNewsSaysWhenTheAudioGotLouder) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (const bool levels : {true, false}) {
         SCOPED_TRACE(levels ? "with levels" : "without levels");
@@ -229,13 +250,10 @@ struct FallbackCase {
     bool captures;
 };
 
-TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
-    const std::string getDevice =
-        "WasapiCapture: GetDevice(gone) failed: No such entity, falling back to default\n";
-    const std::string getDefault =
-        "WasapiCapture: GetDefaultAudioEndpoint failed: No such entity, falling back to first "
-        "active device\n";
-    const std::string none = "WasapiCapture: No active device found\n";
+TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
+    const std::string getDevice = DeviceFailed("gone", "falling back to default");
+    const std::string getDefault = kDefaultDeviceFailed;
+    const std::string none = CAPTURE_TAG "No active device found\n";
     const FallbackCase cases[] = {
         {"made_device", false, false, {}, true},
         {"", true, false, {}, true},
@@ -275,7 +293,7 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
 // Without a server the thread reports the wait and tries again every retry period; the failed
 // attempts are logged once with their count, and capture begins by itself when the server
 // answers.
-TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
+TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -302,12 +320,12 @@ TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
               (std::vector<CaptureState>{CaptureState::Starting, CaptureState::WaitingForServer,
                                          CaptureState::Capturing}));
     const std::string refused =
-        "WasapiCapture: Connecting to the sound server failed: Connection refused\n";
+        CAPTURE_TAG "Connecting to the sound server failed: Connection refused\n";
     EXPECT_EQ(log.Count(refused), 1);
     EXPECT_EQ(log.Count(kWaitingForServer), 1);
     const std::vector<std::string> lines = log.Lines();
     const auto repeated = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("WasapiCapture: The same attempt failed ", 0) == 0;
+        return line.rfind(CAPTURE_TAG "The same attempt failed ", 0) == 0;
     });
     ASSERT_NE(repeated, lines.end());
     EXPECT_LT(std::find(lines.begin(), lines.end(), refused), repeated);
@@ -322,7 +340,7 @@ TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
 
 // A chosen device that goes away is waited for, never swapped for the default; a stream that
 // fails while the server answers is the device's failure.
-TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
+TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -337,11 +355,8 @@ TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     const unsigned waits = run.RetryWaits();
     ProcessUntil([&] { return run.RetryWaits() >= waits + 2; });
     EXPECT_TRUE(log.Contains(kWaitingForDevice));
-    EXPECT_TRUE(log.Contains(
-        "WasapiCapture: GetDevice(made_device) failed: No such entity, waiting for it\n"));
-    EXPECT_FALSE(log.Contains(
-        "WasapiCapture: GetDevice(made_device) failed: No such entity, falling back to "
-        "default\n"));
+    EXPECT_TRUE(log.Contains(DeviceFailed("made_device", "waiting for it")));
+    EXPECT_FALSE(log.Contains(DeviceFailed("made_device", "falling back to default")));
 
     run.Set([](MadeRun& r) {
         r.knownIds = {"made_device"};
@@ -364,7 +379,7 @@ TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
 }
 
 // Reports of a stopped run carry its number, so that a page can tell them from the next run's.
-TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
+TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -382,21 +397,21 @@ TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
         EXPECT_EQ(all[i].run, i < 3 ? first : engine.CurrentRun()) << i;
 }
 
-TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
+TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(
-        log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
+        log.WaitFor(CAPTURE_TAG "Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
     EXPECT_TRUE(engine.Start("other", true));
     engine.Stop();
     EXPECT_EQ(run.OpenedIds(), std::vector<std::string>{"made_device"});
     EXPECT_EQ(log.Count(kStarting), 1);
     EXPECT_FALSE(
-        log.Contains("WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n"));
+        log.Contains(CAPTURE_TAG "Input capture started, 48000 Hz, 2 channels, 32 bits\n"));
 }
 
-TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
+TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
     {
         CaptureEngine neverStarted(CreateMadeSession);
         neverStarted.Stop();
@@ -405,11 +420,10 @@ TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
     CaptureEngine engine(CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{"WasapiCapture: Failed to create stop event\n"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{kSessionNotCreated});
 }
 
-TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
+TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 96000, 32);
     run.CloseGate();
     CaptureEngine engine(CreateMadeSession);
@@ -422,12 +436,12 @@ TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
     EXPECT_EQ(serial, 0u);
     run.OpenGate();
     ASSERT_TRUE(
-        log.WaitFor("WasapiCapture: Loopback capture started, 96000 Hz, 2 channels, 32 bits\n"));
+        log.WaitFor(CAPTURE_TAG "Loopback capture started, 96000 Hz, 2 channels, 32 bits\n"));
     engine.GetLatestSamples(&sample, 1, rate, serial);
     EXPECT_EQ(rate, 96000u);
 }
 
-TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
+TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     run.CloseGate();
     CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
@@ -436,7 +450,7 @@ TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{kStarting, kExiting}));
 }
 
-TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
+TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, 0.5f}, 1));
     CaptureEngine engine(CreateMadeSession);
@@ -459,7 +473,7 @@ TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
     engine.Stop();
 }
 
-TEST_F(CaptureEngine, StreamFailureIsLoggedAndCaptureResumes) {
+TEST_F(CaptureEngineTest, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
     CaptureEngine engine(CreateMadeSession, kRetryMs);
@@ -467,7 +481,7 @@ TEST_F(CaptureEngine, StreamFailureIsLoggedAndCaptureResumes) {
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
     engine.Stop();
-    EXPECT_TRUE(log.Contains("WasapiCapture: Capture stream failed: Connection terminated\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Capture stream failed: Connection terminated\n"));
     EXPECT_TRUE(log.Contains(kWaitingForDevice));
     const std::vector<CaptureReport> all = reports.Reports();
     ASSERT_GE(all.size(), 4u);
