@@ -15,6 +15,7 @@ PageList::PageList(QWidget* parent) : QWidget(parent) {
     list = new QListWidget(this);
     list->setObjectName("pageList");
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSpacing(2);  // captions that do not touch each other, as preferences lists show them
     stack = new QStackedWidget(this);
     stack->setObjectName("pages");
     connect(list, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
