@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     LogCapture log;
     CaptureEngine engine(CreatePulseCaptureSession);
     engine.Start("", false);
-    if (!log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {
+    if (!log.WaitFor("PulseCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {
         std::fprintf(stderr, "capture did not start\n");
         return 1;
     }

@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramIdentity.h"
+#include "app/SettingsPersistence.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
@@ -26,7 +27,7 @@ void ShowException(const QString& message) {
 int RunApplication(QApplication& application, const StartOptions& options) {
     // A second copy on the same settings would overwrite what the first one saves: it shows
     // the running copy's window instead.
-    const std::string settingsFile = MainWindow::SettingsFileFor(options);
+    const std::string settingsFile = SettingsPersistence::fileFor(options);
     SingleInstance instance(settingsFile);
     const SingleInstance::Claim claim = instance.ClaimSettingsFile();
     if (claim == SingleInstance::Claim::kHandedOver) return 0;
@@ -78,7 +79,7 @@ int RunApplication(QApplication& application, const StartOptions& options) {
     }
     const int status = application.exec();
     // Non-zero when the close sequence could not save the settings.
-    return status != 0 ? status : window.ExitStatus();
+    return status != 0 ? status : window.Persistence().exitStatus();
 }
 
 // --help, --version and a command line that cannot be followed are answered without a display.

@@ -1,6 +1,30 @@
 #include "app/FontApply.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QWidget>
+
+namespace {
+
+// The pixel size the program's fixed font sizes were chosen against.
+constexpr double kDesignPixelSize = 11.0;
+
+}  // namespace
+
+QFont InstalledOrDesktopFont(const QString& family, int pixelSize) {
+    if (QFontDatabase::hasFamily(family)) {
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        return font;
+    }
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * pixelSize / kDesignPixelSize);
+    } else {
+        font.setPixelSize(qRound(font.pixelSize() * pixelSize / kDesignPixelSize));
+    }
+    return font;
+}
 
 QFont FontFromConf(const FontConf& conf, const QFont& base, QFont::StyleHint hint) {
     QFont font = base;

@@ -11,6 +11,11 @@ class QWidget;
 QFont FontFromConf(const FontConf& conf, const QFont& base = QFont(),
                    QFont::StyleHint hint = QFont::AnyStyle);
 
+// `family` `pixelSize` pixels high when it is installed. Otherwise the desktop's font, scaled by
+// pixelSize / 11: the program's sizes were chosen against the 11-pixel Tahoma of the Windows
+// desktop, and another family at those pixel sizes would not match the rest of the desktop.
+QFont InstalledOrDesktopFont(const QString& family, int pixelSize);
+
 // Gives `control` the font's name, then its size, then its style.
 void ApplyFontTo(const FontConf& conf, QWidget* control, QFont::StyleHint hint = QFont::AnyStyle);
 

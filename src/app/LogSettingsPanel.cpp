@@ -58,7 +58,6 @@ LogSettingsPanel::LogSettingsPanel(QWidget* owner, LogConf* conf) : QWidget(owne
     loggingConsoleFontSelectButton = new QPushButton("...", this);
     loggingConsoleFontSelectButton->setObjectName("btnLoggingConsoleFontSelect");
     loggingConsoleFontSelectButton->setAutoDefault(false);
-    loggingConsoleFontSelectButton->setMaximumWidth(40);
     logShowWindowAtStartupCheckBox =
         MakeNamed<QCheckBox>("chbLogShowWindowAtStartup", this, "Show log window at startup");
 

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/WindowFit.h"
 #include "common/ScopedBool.h"
 #include "log/Log.h"
 #include "log/LogDeliveryGate.h"
@@ -63,7 +64,6 @@ LogWindow::~LogWindow() {
 void LogWindow::CreateComponents() {
     setObjectName("frmLog");
     setWindowTitle("Log");
-    setMinimumSize(200, 80);
     resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -102,6 +102,7 @@ void LogWindow::CreateComponents() {
     layout->setSpacing(0);
     layout->addWidget(redMain, 1);
     layout->addWidget(bottomPanel);
+    KeepAtLeastLayoutMinimum(this, QSize(200, 80));
 
     pmenuRichEdit = new QMenu(this);
     pmenuRichEdit->setObjectName("pmenuRichEdit");

@@ -1,41 +1,34 @@
 #include "app/MainWindow.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/FontApply.h"
 #include "app/LogWindow.h"
-#include "app/MonitorPlacement.h"
+#include "app/MainMenus.h"
+#include "app/PortStatusLabel.h"
 #include "app/PowerSettings.h"
 #include "app/SettingsDialog.h"
+#include "app/SettingsPersistence.h"
 #include "app/TrayIcon.h"
+#include "app/WindowFit.h"
+#include "app/WindowPlacement.h"
 #include "ledout/ComPort.h"
 #include "ledout/OutputEngine.h"
 #include "ledout/PowerLimiter.h"
 #include "log/Log.h"
-#include "settings/JsonFile.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "shell/LedPage.h"
@@ -45,7 +38,6 @@ namespace {
 
 constexpr int kSerialReinitIntervalMs = 2000;
 constexpr int kStartupDelayMs = 100;
-constexpr int kPortRateIntervalMs = 1000;
 // The black frame at exit may take this long to leave; a stalled adapter must not hold up
 // the end of the program.
 constexpr auto kTurnOffWait = std::chrono::milliseconds(300);
@@ -60,24 +52,6 @@ QString Format(const char* format, const std::string& name) {
     return QString::asprintf(format, name.c_str());
 }
 
-// "ttyUSB0 opened, 2000000 bps, 92 fps": the rate asked for, the one the device reports when it
-// differs, and the frames that left the wire over the last moments while frames flow.
-QString PortOpenedText(const std::string& name, const OutputState& state) {
-    QString text =
-        QString::asprintf("%s opened, %u bps", name.c_str(), static_cast<unsigned>(state.baud));
-    if (state.deviceBaud > 0 && state.deviceBaud != state.baud) {
-        text += QString::asprintf(" (device runs at %d bps)", state.deviceBaud);
-    }
-    if (state.wireFps > 0) text += QString::asprintf(", %.0f fps", state.wireFps);
-    return text;
-}
-
-QString PortFailedText(const std::string& name, const OutputState& state) {
-    QString text = Format("Failed to open %s", name);
-    if (!state.openFailure.empty()) text += ": " + QString::fromStdString(state.openFailure);
-    return text;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options,
@@ -85,17 +59,12 @@ MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOpti
     : QMainWindow(parent),
       output(output),
       audio(audio),
-      settingsFile(SettingsFileFor(options)),
-      portForThisRun(options.port) {
+      persistence(new SettingsPersistence(this, options)),
+      placement(new WindowPlacement(this)) {
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
     LoadSettings();
-}
-
-std::string MainWindow::SettingsFileFor(const StartOptions& options) {
-    return options.settingsFile.empty() ? SettingsFilePath(ExecutableBaseName())
-                                        : options.settingsFile;
 }
 
 void MainWindow::CreateTrayIcon() {
@@ -120,11 +89,8 @@ void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindo
 void MainWindow::CreateComponents() {
     setObjectName("frmMain");
     setWindowTitle("Pixtrel");
-    QFont tahoma("Tahoma");
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(InstalledOrDesktopFont("Tahoma", 11));
     resize(584, 354);
-    setMinimumSize(592, 400);
 
     auto* client = new QWidget(this);
     client->setObjectName("client");
@@ -134,7 +100,8 @@ void MainWindow::CreateComponents() {
 
     topPanel = new QWidget(client);
     topPanel->setObjectName("pnlTop");
-    topPanel->setFixedHeight(41);
+    // As high as the button and the label in the desktop's font need.
+    topPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* topLayout = new QHBoxLayout(topPanel);
     topLayout->setContentsMargins(8, 6, 8, 6);
     topLayout->setSpacing(12);
@@ -144,15 +111,10 @@ void MainWindow::CreateComponents() {
     connect(serialOpenButton, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
     topLayout->addWidget(serialOpenButton);
 
-    serialPortStateLabel = new QLabel(serialPortStateText, topPanel);
-    serialPortStateLabel->setObjectName("lblSerialPortState");
-    QFont stateFont("Tahoma");
-    stateFont.setPixelSize(16);
+    serialPortStateLabel = new PortStatusLabel(output, topPanel);
+    QFont stateFont = InstalledOrDesktopFont("Tahoma", 16);
     stateFont.setBold(true);
     serialPortStateLabel->setFont(stateFont);
-    normalLabelPalette = serialPortStateLabel->palette();
-    failedLabelPalette = normalLabelPalette;
-    failedLabelPalette.setColor(QPalette::WindowText, Qt::red);
     topLayout->addWidget(serialPortStateLabel, 1);
     clientLayout->addWidget(topPanel);
 
@@ -164,15 +126,12 @@ void MainWindow::CreateComponents() {
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
     pageHost = std::make_unique<PageHost>(pages, statusBar(), output, audio);
-    pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) { ShowPowerNotice(notice); };
-    pageHost->onOutputChanged = [this] { OutputChanged(); };
-    shownOpenAttempts = output.State().openAttempts;
-
-    portRateTimer = new QTimer(this);
-    portRateTimer->setObjectName("tmrPortRate");
-    portRateTimer->setInterval(kPortRateIntervalMs);
-    connect(portRateTimer, &QTimer::timeout, this, &MainWindow::RefreshPortRate);
-    portRateTimer->start();
+    pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) {
+        serialPortStateLabel->showPowerNotice(notice);
+    };
+    pageHost->onOutputChanged = [this] { serialPortStateLabel->outputChanged(); };
+    // Pages docked later raise the minimum again.
+    KeepAtLeastLayoutMinimum(this, QSize(592, 400));
 
     serialReinitTimer = new QTimer(this);
     serialReinitTimer->setObjectName("tmrSerialReinit");
@@ -187,93 +146,29 @@ void MainWindow::CreateComponents() {
     connect(startupTimer, &QTimer::timeout, this, &MainWindow::onStartupTimeout);
     startupTimer->start();
 
-    settingsSaveTimer = new QTimer(this);
-    settingsSaveTimer->setObjectName("tmrSettingsSave");
-    settingsSaveTimer->setSingleShot(true);
-    // A coarse timer may fire 5 % late: past the 2 s a crash may cost.
-    settingsSaveTimer->setTimerType(Qt::PreciseTimer);
-    connect(settingsSaveTimer, &QTimer::timeout, this, &MainWindow::onSettingsSaveTimeout);
-    pageHost->SetSettingsChangedHandler([this] { SettingsChanged(); });
+    pageHost->SetSettingsChangedHandler([this] { persistence->settingsChanged(); });
+    connect(persistence, &SettingsPersistence::closeAgainRequested, this, &MainWindow::UserClose);
 }
 
 void MainWindow::CreateMenus() {
-    // The commands live in one list, as the menus only show them.
-    auto* actionList = new QObject(this);
-    actionList->setObjectName("ActionList");
-
-    showAboutAction = new QAction("About", actionList);
-    showAboutAction->setObjectName("actShowAbout");
-    connect(showAboutAction, &QAction::triggered, this, [this] { ShowAboutBox(); });
-
-    showSettingsAction = new QAction("Settings", actionList);
-    showSettingsAction->setObjectName("actShowSettings");
-    connect(showSettingsAction, &QAction::triggered, this, [this] { ShowSettingsDialog(); });
-    showLogAction = new QAction("Log", actionList);
-    showLogAction->setObjectName("actShowLog");
-    connect(showLogAction, &QAction::triggered, this, [this] {
+    MainWindowCommands commands;
+    commands.showAbout = [this] { ShowAboutBox(); };
+    commands.showSettings = [this] { ShowSettingsDialog(); };
+    commands.showLog = [this] {
         if (logWindow != nullptr) logWindow->ShowAndRaise();
-    });
-
-    exitAction = new QAction(QIcon::fromTheme("application-exit"), "E&xit", actionList);
-    exitAction->setObjectName("exitAction");
-    exitAction->setToolTip("Exit");
-    exitAction->setStatusTip("Quits the application");
-    connect(exitAction, &QAction::triggered, this, &MainWindow::UserClose);
-
-    QMenuBar* mainMenu = menuBar();
-    mainMenu->setObjectName("MainMenu");
-
-    QMenu* fileMenu = mainMenu->addMenu("File");
-    fileMenu->setObjectName("miFile");
-    minimizeToTrayAction = fileMenu->addAction("Minimize to tray");
-    minimizeToTrayAction->setObjectName("miMinimizeTray");
-    connect(minimizeToTrayAction, &QAction::triggered, this,
-            [this] { onMinimizeToTrayTriggered(); });
-    fileMenu->addAction(exitAction);
-
-    QMenu* viewMenu = mainMenu->addMenu("View");
-    viewMenu->setObjectName("miView");
-    viewMenu->addAction(showLogAction);
-
-    QMenu* settingsMenu = mainMenu->addMenu("Configuration");
-    settingsMenu->setObjectName("miSettings");
-    settingsMenu->addAction(showSettingsAction);
-
-    QMenu* helpMenu = mainMenu->addMenu("Help");
-    helpMenu->setObjectName("miHelp");
-    helpMenu->addAction(showAboutAction);
-
-    // The tray icon's menu.
-    trayMenu = new QMenu(this);
-    trayMenu->setObjectName("trayMenu");
-    QAction* trayShowAction = trayMenu->addAction("Show");
-    trayShowAction->setObjectName("miTrayShow");
-    connect(trayShowAction, &QAction::triggered, this, [this] { onTrayShowTriggered(); });
-    trayMenu->setDefaultAction(trayShowAction);
-    QAction* trayExitAction = trayMenu->addAction("Exit");
-    trayExitAction->setObjectName("miTrayExit");
-    connect(trayExitAction, &QAction::triggered, this, &MainWindow::UserClose);
+    };
+    commands.exit = [this] { UserClose(); };
+    commands.minimizeToTray = [this] { onMinimizeToTrayTriggered(); };
+    commands.showFromTray = [this] { onTrayShowTriggered(); };
+    trayMenu = CreateMainMenus(this, commands);
 }
 
 void MainWindow::LoadSettings() {
     // The settings clamp the window size to the screen, so they must know it before reading.
     SetScreenSizeFunction(&PrimaryScreenSize);
-    loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
-    if (!portForThisRun.empty()) {
-        storedPortName = appSettings.serialPort.name;
-        appSettings.serialPort.name = portForThisRun;
-    }
-    lastSavedText = SettingsText();
-    // The log may not reach a file or a window yet; the terminal hears of it at once.
-    if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
-        std::fprintf(stderr, "pixtrel: %s\n", message.c_str());
-    }
+    persistence->load();
 
-    const Settings::FrmMain& window = appSettings.frmMain;
-    resize(window.width, window.height);
-    move(window.positionX, window.positionY);
-    setWindowFlag(Qt::WindowStaysOnTopHint, window.alwaysOnTop);
-    if (window.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    placement->restore();
 
     ApplyLogSettings();
     ApplyPowerSettings();
@@ -301,37 +196,6 @@ void MainWindow::ApplyLogSettings() {
     log.SetLogRotate(logging.logRotate);
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Only when the program shows the window, not when the window system restores it.
-    if (!event->spontaneous()) EnsureOnScreen();
-    RememberShownInNormalState();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    RememberShownInNormalState();
-}
-
-void MainWindow::RememberShownInNormalState() {
-    const Qt::WindowStates special =
-        Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-    if (isVisible() && (windowState() & special) == 0) shownInNormalState = true;
-}
-
-void MainWindow::EnsureOnScreen() {
-    std::vector<QRect> monitors;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        monitors.push_back(screen->availableGeometry());
-    }
-    const QRect frame = frameGeometry();
-    const std::optional<QPoint> newPosition =
-        PlaceOnFirstMonitorIfLost(frame.left(), frame.top(), frame.width(), monitors);
-    if (!newPosition) return;
-    Logger::Instance().Print("Moving main window to first monitor\n");
-    move(*newPosition);
-}
-
 void MainWindow::onStartupTimeout() {
     startupTimer->stop();
     // Lines logged before this point reach only the log file.
@@ -339,15 +203,13 @@ void MainWindow::onStartupTimeout() {
         logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
         logWindow->AttachToLog();
     }
-    if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
-        Logger::Instance().Print("%s\n", message.c_str());
-    }
+    persistence->logLoadProblem();
 
     const int activeTab = appSettings.frmMain.activeTabIndex;
     if (activeTab >= 0 && activeTab < pages->count()) pages->setCurrentIndex(activeTab);
     connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
         appSettings.frmMain.activeTabIndex = index;
-        SettingsChanged();
+        persistence->settingsChanged();
     });
 
     if (appSettings.serialPort.openAtStartup) OpenSerialPort();
@@ -359,89 +221,7 @@ void MainWindow::onStartupTimeout() {
     if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
 
     Logger::Instance().Print("Application started\n");
-    saveChanges = true;
-    ShowLoadReport();
-}
-
-void MainWindow::ShowLoadReport() {
-    if (!loadReport.KeptAside() && !loadReport.MustNotSaveOver()) return;
-    const QString file = QString::fromStdString(settingsFile);
-    const QString problem = QString::fromStdString(loadReport.problem);
-    QString text;
-    if (loadReport.KeptAside()) {
-        text = QString(
-                   "The settings file %1 could not be used (%2).\n\nIt has been kept as %3; "
-                   "the program starts with %4.")
-                   .arg(file, problem, QString::fromStdString(loadReport.keptAs),
-                        loadReport.status == kLoadFromBackup ? "the settings of its backup"
-                                                             : "default settings");
-    } else {
-        text = QString(
-                   "The settings file %1 could not be used (%2), and it cannot be kept "
-                   "aside (%3).\n\nThe program starts with default settings and will not "
-                   "save over the file.")
-                   .arg(file, problem, QString::fromStdString(loadReport.keepFailure));
-    }
-    // Not modal: a start from the autostart entry or a test must not wait for an answer.
-    auto* box = new QMessageBox(QMessageBox::Warning, "Pixtrel", text, QMessageBox::Ok, this);
-    box->setObjectName("msgSettingsFileKeptAside");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-}
-
-void MainWindow::SettingsChanged() {
-    if (!saveChanges || closeSequenceDone || settingsSaveTimer->isActive()) return;
-    const qint64 since =
-        sinceLastSave.isValid() ? sinceLastSave.elapsed() : kSettingsSaveIntervalMs;
-    settingsSaveTimer->start(
-        static_cast<int>(std::max<qint64>(0, kSettingsSaveIntervalMs - since)));
-}
-
-void MainWindow::onSettingsSaveTimeout() {
-    settingsSaveTimer->stop();
-    if (closeSequenceDone) return;
-    std::string failure;
-    if (!SaveSettings(false, failure)) {
-        if (failure != lastReportedFailure) ReportSaveFailure(failure);
-        lastReportedFailure = failure;
-    } else {
-        lastReportedFailure.clear();
-    }
-}
-
-std::string MainWindow::SettingsText() const {
-    Json::Value root;
-    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
-        // The port from the command line was for this run; one chosen in the dialog is kept.
-        Settings stored = appSettings;
-        stored.serialPort.name = storedPortName;
-        stored.ToJson(root);
-    } else {
-        appSettings.ToJson(root);
-    }
-    return StyledJsonText(root);
-}
-
-bool MainWindow::SaveSettings(bool always, std::string& failure) {
-    sinceLastSave.start();
-    if (loadReport.MustNotSaveOver()) {
-        failure = "the unreadable settings file could not be kept aside (" +
-                  loadReport.keepFailure + "), so it is not saved over";
-        return false;
-    }
-    const std::string text = SettingsText();
-    if (!always && text == lastSavedText) return true;
-    if (SaveFileSafely(settingsFile, text, &failure) != kSaveOk) return false;
-    lastSavedText = text;
-    return true;
-}
-
-void MainWindow::ReportSaveFailure(const std::string& failure) {
-    Logger::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
-                             failure.c_str());
-    std::fprintf(stderr, "pixtrel: cannot save settings file %s: %s\n", settingsFile.c_str(),
-                 failure.c_str());
+    persistence->startupFinished();
 }
 
 void MainWindow::OpenSerialPort() {
@@ -451,48 +231,6 @@ void MainWindow::OpenSerialPort() {
     pacing.latchGap = std::chrono::microseconds(appSettings.ws2812.latchGapUs);
     output.SetPacing(pacing);
     output.Open(ComPort::DevicePath(port.name), port.baud, appSettings.ws2812.ledCount);
-}
-
-void MainWindow::OutputChanged() {
-    const OutputState state = output.State();
-    if (state.openAttempts == shownOpenAttempts) return;
-    shownOpenAttempts = state.openAttempts;
-    const std::string& name = appSettings.serialPort.name;
-    if (state.lastOpen == LedResult::kOk) {
-        ShowSerialPortState(PortOpenedText(name, state), false);
-    } else {
-        ShowSerialPortState(PortFailedText(name, state), true);
-    }
-}
-
-void MainWindow::RefreshPortRate() {
-    const OutputState state = output.State();
-    if (!state.open || serialPortStateFailed || powerNoticeShown) return;
-    const QString text = PortOpenedText(appSettings.serialPort.name, state);
-    if (text != serialPortStateText) ShowSerialPortState(text, false);
-}
-
-void MainWindow::ShowSerialPortState(const QString& text, bool failed) {
-    serialPortStateText = text;
-    serialPortStateFailed = failed;
-    serialPortStateLabel->setText(text);
-    serialPortStateLabel->setPalette(failed ? failedLabelPalette : normalLabelPalette);
-}
-
-void MainWindow::ShowPowerNotice(const PowerLimitNotice& notice) {
-    switch (notice.label) {
-        case PowerLimitNotice::Label::kShow:
-            powerNoticeShown = true;
-            serialPortStateLabel->setText(QString::fromStdString(notice.text));
-            serialPortStateLabel->setPalette(normalLabelPalette);
-            break;
-        case PowerLimitNotice::Label::kRestore:
-            powerNoticeShown = false;
-            ShowSerialPortState(serialPortStateText, serialPortStateFailed);
-            break;
-        case PowerLimitNotice::Label::kKeep:
-            break;
-    }
 }
 
 void MainWindow::onSerialReinitTimeout() {
@@ -542,14 +280,14 @@ void MainWindow::ShowSettingsDialog() {
         OpenSerialPort();
     }
     UpdateLedCount();
-    if (applied) SettingsChanged();
+    if (applied) persistence->settingsChanged();
 }
 
 void MainWindow::ToggleVisibility() {
     setVisible(!isVisible());
     if (!isVisible()) return;
     RestoreToFront();
-    EnsureOnScreen();
+    placement->ensureOnScreen();
 }
 
 void MainWindow::RestoreToFront() {
@@ -604,29 +342,18 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
     // turned off and the file written once.
     if (closeSequenceDone) return true;
     closeSequenceDone = true;
-    settingsSaveTimer->stop();
 
-    StoreWindowGeometry();
+    placement->store();
     if (logWindow != nullptr) {
         appSettings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
         appSettings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
     }
     appSettings.frmMain.activeTabIndex = pages->currentIndex();
 
-    if (!quitWithoutSaving) {
-        std::string failure;
-        exitSaveFailed = !SaveSettings(true, failure);
-        if (exitSaveFailed) {
-            ReportSaveFailure(failure);
-            if (askOnSaveFailure) {
-                closeSequenceDone = false;
-                AskAfterFailedSave(failure);
-                return false;
-            }
-        }
+    if (!persistence->saveAtClose(askOnSaveFailure)) {
+        closeSequenceDone = false;
+        return false;
     }
-    // A question left open is answered by this close.
-    if (msgSettingsNotSaved != nullptr) msgSettingsNotSaved->deleteLater();
     // From here on the program ends whatever happens (before this point a failed save may
     // still hand the decision back to the user).
     emit closeSequenceStarted();
@@ -644,53 +371,4 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
     // windows (the log) are still open.
     QCoreApplication::quit();
     return true;
-}
-
-void MainWindow::AskAfterFailedSave(const std::string& failure) {
-    if (msgSettingsNotSaved != nullptr) msgSettingsNotSaved->deleteLater();
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, "Pixtrel",
-        QString("The settings could not be saved to %1:\n%2\n\nRetry "
-                "after making room or fixing the folder, or quit and "
-                "lose the changes of this session.")
-            .arg(QString::fromStdString(settingsFile), QString::fromStdString(failure)),
-        QMessageBox::NoButton, this);
-    box->setObjectName("msgSettingsNotSaved");
-    QPushButton* retry = box->addButton("Retry", QMessageBox::AcceptRole);
-    retry->setObjectName("btnRetrySave");
-    QPushButton* quit = box->addButton("Quit", QMessageBox::DestructiveRole);
-    quit->setObjectName("btnQuitWithoutSaving");
-    box->setDefaultButton(retry);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton* button) {
-        quitWithoutSaving = button == quit;
-        // After the dialog has gone: its own click handling is still on the stack.
-        QTimer::singleShot(0, this, &MainWindow::UserClose);
-    });
-    // Opened, not executed: the event loop keeps running (timers, a termination signal).
-    msgSettingsNotSaved = box;
-    box->open();
-}
-
-void MainWindow::StoreWindowGeometry() {
-    Settings::FrmMain& window = appSettings.frmMain;
-    window.maximized = isMaximized();
-    if (!window.maximized) {
-        window.width = width();
-        window.height = height();
-        window.positionY = y();
-        window.positionX = x();
-        return;
-    }
-    // The geometry of the normal window, so that un-maximizing at the next start puts it where
-    // the user last had it. normalGeometry() is the client area of a window that was shown in
-    // its normal state, or the frame position given to move() if it never was; the stored
-    // position is the frame's, as move() takes it.
-    const QRect normal = normalGeometry();
-    if (!normal.isValid()) return;
-    const QPoint frameOffset = shownInNormalState ? geometry().topLeft() - pos() : QPoint();
-    window.width = normal.width();
-    window.height = normal.height();
-    window.positionY = normal.top() - frameOffset.y();
-    window.positionX = normal.left() - frameOffset.x();
 }

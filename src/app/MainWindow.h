@@ -1,23 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPalette>
 #include <QPointer>
 
 #include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
-#include "settings/UnreadableFile.h"
 
-class QAction;
-class QLabel;
 class QMenu;
-class QMessageBox;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -25,15 +17,18 @@ class QWidget;
 class LedPage;
 class PageHost;
 class OutputEngine;
-struct PowerLimitNotice;
+class PortStatusLabel;
+class SettingsPersistence;
 class AboutBox;
 class LogWindow;
 class SettingsDialog;
 class TrayIcon;
+class WindowPlacement;
 
 // The program's main window: hosts the LED-mode pages as tabs, owns the serial port button and
 // state label, opens the port at start-up and re-opens it after a loss, and on closing saves
-// the settings, optionally turns the strip off and closes the port.
+// the settings (through its SettingsPersistence), optionally turns the strip off and closes
+// the port.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,8 +50,6 @@ public:
     void OpenSerialPort();
     // Points the log at its file (or none) and hands it the logging options.
     void ApplyLogSettings();
-    // Moves the window to the first monitor when no monitor holds it any more.
-    void EnsureOnScreen();
     // Hands ws2812.ledCount to every docked LED-mode page.
     void UpdateLedCount();
 
@@ -68,28 +61,12 @@ public:
     void onTrayShowTriggered();
     // A second start with the same settings: shows the window, restored and in front.
     void BringToFront();
-    // The file the settings are read from and saved to.
-    const std::string& SettingsFileName() const { return settingsFile; }
-    // The settings file a window made with `options` uses.
-    static std::string SettingsFileFor(const StartOptions& options);
+    // The settings file behind the window: its name, what reading it found, the saves.
+    SettingsPersistence& Persistence() { return *persistence; }
 
     // Timer handlers, public so that the start-up and the re-open logic can be driven directly.
     void onStartupTimeout();
     void onSerialReinitTimeout();
-    // Saves the settings when they changed since the last save.
-    void onSettingsSaveTimeout();
-
-    // A stored setting changed: saved at once when the last save is 2 s ago or more, else when
-    // that time has passed, so that a crash or a kill loses at most the last 2 s of changes.
-    // Nothing is saved for changes before the start-up tick.
-    void SettingsChanged();
-    // The least time between two saves of changes.
-    static constexpr int kSettingsSaveIntervalMs = 2000;
-
-    // What reading the settings file found at creation.
-    const SettingsLoadReport& LoadReport() const { return loadReport; }
-    // 1 when the settings could not be saved at the close, else 0: the program's exit status.
-    int ExitStatus() const { return exitSaveFailed ? 1 : 0; }
 
     bool SerialOpenAttempted() const { return serialOpenAttempted; }
 
@@ -98,8 +75,6 @@ signals:
     void closeSequenceStarted();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -112,29 +87,8 @@ private:
     void LoadSettings();
     // False when the closing is put off: the save failed and the user is asked.
     bool ReadyToClose(bool askOnSaveFailure);
-    // Saves appSettings (with the stored port in place of one given for this run only) unless
-    // the text is `lastSavedText` and `always` is false. False with the reason on failure.
-    bool SaveSettings(bool always, std::string& failure);
-    // The document appSettings is saved as.
-    std::string SettingsText() const;
-    // Logs a failed save and prints it on stderr.
-    void ReportSaveFailure(const std::string& failure);
-    // Offers Retry and Quit after a failed save at the close, without blocking.
-    void AskAfterFailedSave(const std::string& failure);
-    // Tells the user, without blocking, that the settings file was unreadable and kept aside.
-    void ShowLoadReport();
-    void StoreWindowGeometry();
-    void RememberShownInNormalState();
     // Out of the minimized state, raised and active.
     void RestoreToFront();
-    void ShowSerialPortState(const QString& text, bool failed);
-    // The output engine's news: the outcome of an open, a lost port.
-    void OutputChanged();
-    // The port label with the frames per second that currently leave the wire.
-    void RefreshPortRate();
-    // The port label tells when the power limiter dims frames, and shows the port's state
-    // again when it stops.
-    void ShowPowerNotice(const PowerLimitNotice& notice);
     // Hands the power keys of the settings to the limiter in front of the port.
     void ApplyPowerSettings();
     void ShowAboutBox();
@@ -142,56 +96,23 @@ private:
     std::vector<LedPage*> Pages() const;
 
     bool serialOpenAttempted = false;
-    // The open attempts whose outcome the label shows.
-    std::uint64_t shownOpenAttempts = 0;
-    bool powerNoticeShown = false;
     bool closeSequenceDone = false;
     // Set for the duration of a close the user asked for (see UserClose).
     bool userClosing = false;
-    // The user chose to quit after a failed save; the close sequence then does not save.
-    bool quitWithoutSaving = false;
-    bool exitSaveFailed = false;
-    // Changes are saved from the start-up tick on.
-    bool saveChanges = false;
-    // The document last saved (or read), to skip saves that would change nothing; and the last
-    // failure reported, so that a disk that stays full is not reported every 2 s.
-    std::string lastSavedText;
-    std::string lastReportedFailure;
-    QElapsedTimer sinceLastSave;
-    SettingsLoadReport loadReport;
-    // Whether the window has been on screen in its normal state (not maximized, minimized or
-    // full screen); until then its normal geometry is the frame position it was given.
-    bool shownInNormalState = false;
 
     QWidget* topPanel = nullptr;
     QPushButton* serialOpenButton = nullptr;
-    QLabel* serialPortStateLabel = nullptr;
+    PortStatusLabel* serialPortStateLabel = nullptr;
     QTabWidget* pages = nullptr;
     QTimer* serialReinitTimer = nullptr;
-    QTimer* portRateTimer = nullptr;
     QTimer* startupTimer = nullptr;
-    QTimer* settingsSaveTimer = nullptr;
-    QPointer<QMessageBox> msgSettingsNotSaved;
     QMenu* trayMenu = nullptr;
-    QAction* showAboutAction = nullptr;
-    QAction* showSettingsAction = nullptr;
-    QAction* showLogAction = nullptr;
-    QAction* exitAction = nullptr;
-    QAction* minimizeToTrayAction = nullptr;
     TrayIcon* trayIcon = nullptr;
-
-    QPalette normalLabelPalette;
-    QPalette failedLabelPalette;
-    // What the port label said last about the port itself.
-    QString serialPortStateText = "Serial port not opened";
-    bool serialPortStateFailed = false;
 
     OutputEngine& output;
     AudioBackend audio;
-    const std::string settingsFile;
-    // A port given for this run only, and the stored name that is saved in its place.
-    const std::string portForThisRun;
-    std::string storedPortName;
+    SettingsPersistence* const persistence;
+    WindowPlacement* const placement;
     std::unique_ptr<PageHost> pageHost;
     // Guarded: a form may go before the main window does.
     QPointer<SettingsDialog> settingsDialog;

@@ -23,6 +23,7 @@
 #include "app/AppForms.h"
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
+#include "app/PageList.h"
 #include "app/ProgramIdentity.h"
 #include "app/SettingsDialog.h"
 #include "log/Log.h"
@@ -115,12 +116,12 @@ int main(int argc, char** argv) {
         SettingsDialog& dialog = *forms->settingsDialog;
         dialog.target = &appSettings;
         dialog.show();
-        auto* dialogPages = dialog.findChild<QTabWidget*>("pages");
-        for (int index = 0; index < dialogPages->count(); ++index) {
-            dialogPages->setCurrentIndex(index);
+        PageList& dialogPages = dialog.Pages();
+        for (int index = 0; index < dialogPages.count(); ++index) {
+            dialogPages.setCurrentPage(index);
             const QString name = QString("settings-%1-%2.png")
                                      .arg(index + 1)
-                                     .arg(FileSlug(dialogPages->tabText(index)));
+                                     .arg(FileSlug(dialogPages.caption(index)));
             ok = Save(&dialog, outputDir.filePath(name)) && ok;
         }
         dialog.hide();

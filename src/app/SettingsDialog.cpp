@@ -11,13 +11,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "app/AudioVisualisationSettingsPanel.h"
 #include "app/Autostart.h"
 #include "app/LogSettingsPanel.h"
+#include "app/PageList.h"
 #include "app/PowerSettings.h"
 #include "app/SpectrumAnalyzerSettingsPanel.h"
 #include "common/StrToIntDef.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int kClientWidth = 499;
-constexpr int kClientHeight = 505;
+// The size it opens at when its pages need no more.
+constexpr QSize kDefaultSize(499, 505);
 constexpr int kMaxLedCount = 1024;
 
 // The ranges of the power keys, as the settings reader checks them.
@@ -49,25 +49,21 @@ unsigned TypedInRange(const QLineEdit* edit, FieldRange range, unsigned previous
                                                             : previous;
 }
 
-QWidget* NewPage(QTabWidget* pages, const char* name, const char* caption) {
-    auto* page = new QWidget(pages);
-    page->setObjectName(name);
-    pages->addTab(page, caption);
-    return page;
-}
-
-// A page that holds one frame filling it.
-void PutFrameOnPage(QWidget* page, QWidget* frame) {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-}
-
 const char* EnabledText(bool enabled) {
     return enabled ? "enabled" : "disabled";
 }
 
 }  // namespace
+
+template <typename Frame, typename Conf>
+void SettingsDialog::AddFramePage(const char* name, const char* caption, Conf* conf) {
+    QWidget* page = pages->addPage(name, caption);
+    auto* frame = new Frame(page, conf);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    framePages.push_back({[frame] { frame->Load(); }, [frame] { frame->Save(); }});
+}
 
 SettingsDialog::SettingsDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -75,25 +71,16 @@ SettingsDialog::SettingsDialog(QWidget* owner)
       askYesNo(&SettingsDialog::AskWithMessageBox) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
-    setFixedSize(kClientWidth, kClientHeight);
+    setSizeGripEnabled(true);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName("pages");
-    generalSettingsPage = CreateGeneralPage();
-    loggingSettingsPage = NewPage(pages, "tsLogging", "Logging");
-    serialPortSettingsPage = CreateSerialPortPage();
-    audioVisualisationSettingsPage = NewPage(pages, "tsAudioVisualisation", "Audio VU meter");
-    spectrumAnalyzerSettingsPage = NewPage(pages, "tsSpectrumAnalyzer", "Audio Spectrum Analyzer");
-
-    fraLogConf = new LogSettingsPanel(loggingSettingsPage, &working.logging);
-    PutFrameOnPage(loggingSettingsPage, fraLogConf);
-    fraAudioVisualisationConf = new AudioVisualisationSettingsPanel(audioVisualisationSettingsPage,
-                                                                    &working.audioVisualisation);
-    PutFrameOnPage(audioVisualisationSettingsPage, fraAudioVisualisationConf);
-    fraSpectrumAnalyzerConf =
-        new SpectrumAnalyzerSettingsPanel(spectrumAnalyzerSettingsPage, &working.spectrumAnalyzer);
-    PutFrameOnPage(spectrumAnalyzerSettingsPage, fraSpectrumAnalyzerConf);
-    pages->setCurrentWidget(generalSettingsPage);
+    pages = new PageList(this);
+    CreateGeneralPage();
+    AddFramePage<LogSettingsPanel>("tsLogging", "Logging", &working.logging);
+    CreateSerialPortPage();
+    AddFramePage<AudioVisualisationSettingsPanel>("tsAudioVisualisation", "Audio VU meter",
+                                                  &working.audioVisualisation);
+    AddFramePage<SpectrumAnalyzerSettingsPanel>("tsSpectrumAnalyzer", "Audio Spectrum Analyzer",
+                                                &working.spectrumAnalyzer);
 
     applyButton = new QPushButton("Apply", this);
     applyButton->setObjectName("btnApply");
@@ -111,14 +98,15 @@ SettingsDialog::SettingsDialog(QWidget* owner)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
+    resize(kDefaultSize.expandedTo(sizeHint()));
 
     connect(applyButton, &QPushButton::clicked, this, &SettingsDialog::onApplyClicked);
     connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::onCancelClicked);
     connect(alwaysOnTopCheckBox, &QCheckBox::clicked, this, &SettingsDialog::onAlwaysOnTopClicked);
 }
 
-QWidget* SettingsDialog::CreateGeneralPage() {
-    QWidget* page = NewPage(pages, "tsGeneral", "General");
+void SettingsDialog::CreateGeneralPage() {
+    QWidget* page = pages->addPage("tsGeneral", "General");
     alwaysOnTopCheckBox = MakeNamed<QCheckBox>("chbAlwaysOnTop", page, "Window always on top");
     startMinimizedToTrayCheckBox =
         MakeNamed<QCheckBox>("chbStartMinimizedToTray", page, "Start minimized to tray");
@@ -130,11 +118,10 @@ QWidget* SettingsDialog::CreateGeneralPage() {
     layout->addWidget(startMinimizedToTrayCheckBox);
     layout->addWidget(autostartCheckBox);
     layout->addStretch(1);
-    return page;
 }
 
-QWidget* SettingsDialog::CreateSerialPortPage() {
-    QWidget* page = NewPage(pages, "tsSerialPort", "Serial Port / WS2812");
+void SettingsDialog::CreateSerialPortPage() {
+    QWidget* page = pages->addPage("tsSerialPort", "Serial Port / WS2812");
     serialPortOpenAtStartupCheckBox =
         MakeNamed<QCheckBox>("chbSerialPortOpenAtStartup", page, "Open at startup");
     serialPortAutoReinitCheckBox =
@@ -190,7 +177,6 @@ QWidget* SettingsDialog::CreateSerialPortPage() {
     grid->addWidget(CreatePowerGroup(page), row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
-    return page;
 }
 
 QGroupBox* SettingsDialog::CreatePowerGroup(QWidget* page) {
@@ -282,9 +268,7 @@ void SettingsDialog::FillFromSettings() {
     startMinimizedToTrayCheckBox->setChecked(working.frmMain.startMinimizedToTray);
     autostartCheckBox->setChecked(working.frmMain.autostart);
 
-    fraLogConf->Load();
-    fraAudioVisualisationConf->Load();
-    fraSpectrumAnalyzerConf->Load();
+    for (const FramePage& frame : framePages) frame.load();
 
     CheckAutostartRegistration();
     FillSerialPortList();
@@ -339,9 +323,7 @@ void SettingsDialog::onAlwaysOnTopClicked() {
 }
 
 void SettingsDialog::onApplyClicked() {
-    fraLogConf->Save();
-    fraAudioVisualisationConf->Save();
-    fraSpectrumAnalyzerConf->Save();
+    for (const FramePage& frame : framePages) frame.save();
 
     working.frmMain.startMinimizedToTray = startMinimizedToTrayCheckBox->isChecked();
     working.frmMain.autostart = autostartCheckBox->isChecked();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
@@ -13,11 +14,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QWidget;
-class AudioVisualisationSettingsPanel;
-class LogSettingsPanel;
-class SpectrumAnalyzerSettingsPanel;
+class PageList;
 
 // The settings dialog. It edits a copy of the settings it is pointed at (`target`): the copy is
 // taken each time the dialog is about to appear, and only Apply writes it back. The dialog
@@ -59,9 +57,16 @@ public:
     // The message box the default question uses.
     static bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
 
+    // The pages, listed at the side; choosing one shows it.
+    PageList& Pages() { return *pages; }
+
 private:
-    QWidget* CreateGeneralPage();
-    QWidget* CreateSerialPortPage();
+    // A page holding one frame that edits `conf`, a part of `working`: the frame loads when
+    // the dialog appears and saves on Apply.
+    template <typename Frame, typename Conf>
+    void AddFramePage(const char* name, const char* caption, Conf* conf);
+    void CreateGeneralPage();
+    void CreateSerialPortPage();
     QGroupBox* CreatePowerGroup(QWidget* page);
     // The estimate of the last frame under the budget the power fields hold now.
     void ShowPowerEstimate();
@@ -72,12 +77,7 @@ private:
     void FillSerialPortList();
     void CenterOnScreen();
 
-    QTabWidget* pages = nullptr;
-    QWidget* generalSettingsPage = nullptr;
-    QWidget* loggingSettingsPage = nullptr;
-    QWidget* serialPortSettingsPage = nullptr;
-    QWidget* audioVisualisationSettingsPage = nullptr;
-    QWidget* spectrumAnalyzerSettingsPage = nullptr;
+    PageList* pages = nullptr;
     QPushButton* applyButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
@@ -106,7 +106,9 @@ private:
     QLineEdit* idleMilliampsPerLedEdit = nullptr;
     QLabel* powerEstimateLabel = nullptr;
 
-    LogSettingsPanel* fraLogConf = nullptr;
-    AudioVisualisationSettingsPanel* fraAudioVisualisationConf = nullptr;
-    SpectrumAnalyzerSettingsPanel* fraSpectrumAnalyzerConf = nullptr;
+    struct FramePage {
+        std::function<void()> load;
+        std::function<void()> save;
+    };
+    std::vector<FramePage> framePages;
 };

@@ -28,7 +28,7 @@ void AttemptLog::Failed() {
 
 void AttemptLog::LogRepeats() {
     if (repeats_ > 0)
-        log_.Print("WasapiCapture: The same attempt failed %u more times\n", repeats_);
+        log_.Print("%sThe same attempt failed %u more times\n", tag_.c_str(), repeats_);
     repeats_ = 0;
 }
 

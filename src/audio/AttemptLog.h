@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Logger;
@@ -11,7 +12,8 @@ class Logger;
 // attempt's lines are held until it ends or capture begins.
 class AttemptLog {
 public:
-    explicit AttemptLog(Logger& log) : log_(log) {}
+    // `tag` starts the line that counts repeated attempts.
+    AttemptLog(Logger& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
     ~AttemptLog() { Failed(); }
 
     void Add(std::string line);
@@ -25,6 +27,7 @@ private:
     void LogCurrent();
 
     Logger& log_;
+    const std::string tag_;
     std::vector<std::string> current_;
     std::vector<std::string> lastFailed_;
     unsigned repeats_ = 0;

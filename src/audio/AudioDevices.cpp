@@ -1,5 +1,6 @@
 #include "audio/AudioDevices.h"
 
+#include "audio/CaptureLogTexts.h"
 #include "log/Log.h"
 
 namespace WasapiDevices {
@@ -25,21 +26,22 @@ bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
 
 bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, EndpointLister& lister) {
     Logger& log = Logger::Instance();
+    const CaptureLogTexts& texts = PlatformCaptureLogTexts();
     list.clear();
     bool result = false;
     std::string error;
     std::vector<ListedEndpoint> endpoints;
 
     if (!lister.Connect(error)) {
-        log.Print("WasapiDevices: Connecting to the sound server failed: %s\n", error.c_str());
+        log.Print("%sConnecting to the sound server failed: %s\n", texts.devicesTag, error.c_str());
     } else {
-        log.Print("WasapiDevices: Enumerating [%s] devices\n", DataFlowName(flow));
+        log.Print("%sEnumerating [%s] devices\n", texts.devicesTag, DataFlowName(flow));
         const bool outputs = flow == kOutputs || flow == kOutputsAndInputs;
         const bool inputs = flow == kInputs || flow == kOutputsAndInputs;
         if (!lister.List(outputs, inputs, endpoints, error)) {
-            log.Print("WasapiDevices: EnumAudioEndpoints failed: %s\n", error.c_str());
+            log.Print(texts.listFailed, error.c_str());
         } else {
-            log.Print("WasapiDevices: Devices count = %u\n",
+            log.Print("%sDevices count = %u\n", texts.devicesTag,
                       static_cast<unsigned>(endpoints.size()));
             for (ListedEndpoint& endpoint : endpoints) {
                 // An endpoint without an id could never be opened again: it is left out.
@@ -50,7 +52,7 @@ bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, Endpo
             result = true;
         }
     }
-    log.Print("WasapiDevices: Enumeration finished\n");
+    log.Print("%sEnumeration finished\n", texts.devicesTag);
     return result;
 }
 

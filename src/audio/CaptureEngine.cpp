@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/AttemptLog.h"
+#include "audio/CaptureLogTexts.h"
 #include "audio/LoudnessRise.h"
 #include "audio/PacketLevels.h"
 #include "common/ThreadName.h"
@@ -52,7 +53,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
 
     captureSession = sessionFactory();
     if (!captureSession) {
-        Logger::Instance().Print("WasapiCapture: Failed to create stop event\n");
+        Logger::Instance().Print("%s", texts.sessionNotCreated);
         return false;
     }
 
@@ -67,7 +68,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
             ended.set_value();
         });
     } catch (const std::system_error&) {
-        Logger::Instance().Print("WasapiCapture: Failed to start capture thread\n");
+        Logger::Instance().Print("%sFailed to start capture thread\n", texts.captureTag);
         running = false;
         threadEnded = {};
         captureSession.reset();
@@ -83,8 +84,8 @@ void CaptureEngine::Stop() {
     // listener that blocks, say), it is waited for without a limit: it uses this object to the
     // end, so it must not outlive Stop.
     if (threadEnded.wait_for(kStopWait) != std::future_status::ready) {
-        Logger::Instance().Print(
-            "WasapiCapture: Capture thread did not end within 5000 ms, waiting for it\n");
+        Logger::Instance().Print("%sCapture thread did not end within 5000 ms, waiting for it\n",
+                                 texts.captureTag);
     }
     threadHandle.join();
     threadEnded = {};
@@ -111,7 +112,7 @@ void CaptureEngine::ResetSamples() {
 }
 
 struct CaptureEngine::Attempt {
-    explicit Attempt(Logger& log) : log(log) {}
+    Attempt(Logger& log, const char* tag) : log(log, tag) {}
     AttemptLog log;
     unsigned run = 0;
     // Once the configured endpoint has been opened, retries wait for that one: a chosen device
@@ -131,9 +132,9 @@ void CaptureEngine::Report(Attempt& attempt, CaptureState state, const std::stri
 
 void CaptureEngine::CaptureThread(unsigned run) {
     Logger& log = Logger::Instance();
-    log.Print("WasapiCapture: Starting capture thread\n");
+    log.Print("%sStarting capture thread\n", texts.captureTag);
     CaptureSession& session = *captureSession;
-    Attempt attempt(log);
+    Attempt attempt(log, texts.captureTag);
     attempt.run = run;
     Report(attempt, CaptureState::Starting);
 
@@ -148,9 +149,9 @@ void CaptureEngine::CaptureThread(unsigned run) {
         if (defaultChanged) continue;
         if (waitIn != attempt.reported) {
             log.Print(waitIn == CaptureState::WaitingForServer
-                          ? "WasapiCapture: Waiting for the sound server, retrying every %u ms\n"
-                          : "WasapiCapture: Waiting for the device, retrying every %u ms\n",
-                      retryPeriodMs);
+                          ? "%sWaiting for the sound server, retrying every %u ms\n"
+                          : "%sWaiting for the device, retrying every %u ms\n",
+                      texts.captureTag, retryPeriodMs);
         }
         Report(attempt, waitIn, reason);
         // Attempts start one retry period apart; one that took longer is followed at once.
@@ -164,7 +165,7 @@ void CaptureEngine::CaptureThread(unsigned run) {
 
     running = false;
     Report(attempt, CaptureState::Stopped);
-    log.Print("WasapiCapture: Capture thread exiting\n");
+    log.Print("%sCapture thread exiting\n", texts.captureTag);
 }
 
 CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
@@ -173,38 +174,39 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
     std::string error;
     defaultChanged = false;
     // A step cut short by Stop has not failed: it is left without a message.
-    auto failed = [&](const char* format) {
-        if (!session.StopRequested()) attempt.log.Add(Formatted(format, error.c_str()));
+    auto failed = [&](const char* what) {
+        if (!session.StopRequested()) {
+            attempt.log.Add(Formatted("%s%s failed: %s\n", texts.captureTag, what, error.c_str()));
+        }
     };
 
     if (!session.Connect(error)) {
-        failed("WasapiCapture: Connecting to the sound server failed: %s\n");
+        failed("Connecting to the sound server");
     } else if (OpenEndpoint(attempt, error)) {
         const WaveFormat format = session.Format();
-        attempt.log.Add(
-            Formatted("WasapiCapture: Format: %u Hz, %u channels, %u bits, tag=0x%04X\n",
-                      format.nSamplesPerSec, unsigned{format.nChannels},
-                      unsigned{format.wBitsPerSample}, unsigned{format.wFormatTag}));
+        attempt.log.Add(Formatted("%sFormat: %u Hz, %u channels, %u bits, tag=0x%04X\n",
+                                  texts.captureTag, format.sampleRate, unsigned{format.channels},
+                                  unsigned{format.bitsPerSample}, unsigned{format.formatTag}));
         {
             // Samples from before an interruption do not belong to the new stream.
             ScopedLock<Mutex> guard(lock);
-            sampleRate = format.nSamplesPerSec;
+            sampleRate = format.sampleRate;
             ResetSamples();
         }
         if (!session.CreateStream(error)) {
-            failed("WasapiCapture: Creating the record stream failed: %s\n");
+            failed("Creating the record stream");
         } else if (!session.StartStream(error)) {
-            failed("WasapiCapture: Starting the record stream failed: %s\n");
+            failed("Starting the record stream");
         } else {
-            attempt.log.Add(
-                Formatted("WasapiCapture: %s capture started, %u Hz, %u channels, %u bits\n",
-                          captureInput ? "Input" : "Loopback", format.nSamplesPerSec,
-                          unsigned{format.nChannels}, unsigned{format.wBitsPerSample}));
+            attempt.log.Add(Formatted("%s%s capture started, %u Hz, %u channels, %u bits\n",
+                                      texts.captureTag, captureInput ? "Input" : "Loopback",
+                                      format.sampleRate, unsigned{format.channels},
+                                      unsigned{format.bitsPerSample}));
             attempt.log.Succeeded();
             Report(attempt, CaptureState::Capturing);
             if (CaptureLoop(format, error)) {
-                Logger::Instance().Print(
-                    "WasapiCapture: The default device changed, opening it instead\n");
+                Logger::Instance().Print("%sThe default device changed, opening it instead\n",
+                                         texts.captureTag);
                 defaultChanged = true;
             }
         }
@@ -227,22 +229,17 @@ bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
         }
         if (session.StopRequested()) return false;
         if (attempt.deviceOpened) {
-            log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, waiting for it\n",
-                              deviceId.c_str(), error.c_str()));
+            log.Add(Formatted(texts.deviceFailedWaiting, deviceId.c_str(), error.c_str()));
             return false;
         }
-        log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, falling back to default\n",
-                          deviceId.c_str(), error.c_str()));
+        log.Add(Formatted(texts.deviceFailedFallingBack, deviceId.c_str(), error.c_str()));
     }
     if (session.OpenDefaultDevice(captureInput, error)) return true;
     if (session.StopRequested()) return false;
-    log.Add(
-        Formatted("WasapiCapture: GetDefaultAudioEndpoint failed: %s, falling back to first active "
-                  "device\n",
-                  error.c_str()));
+    log.Add(Formatted(texts.defaultDeviceFailed, error.c_str()));
     if (session.OpenFirstDevice(captureInput)) return true;
     if (session.StopRequested()) return false;
-    log.Add("WasapiCapture: No active device found\n");
+    log.Add(Formatted("%sNo active device found\n", texts.captureTag));
     error = "No active device found";
     return false;
 }
@@ -256,7 +253,7 @@ bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
         if (waited == WaitOutcome::Stop) return false;
         if (waited == WaitOutcome::DefaultChanged) return true;
         if (waited == WaitOutcome::Failed) {
-            log.Print("WasapiCapture: Capture stream failed: %s\n", error.c_str());
+            log.Print("%sCapture stream failed: %s\n", texts.captureTag, error.c_str());
             return false;
         }
         // Every pending packet is taken on each wake-up, and the consumer is told once.
@@ -267,19 +264,19 @@ bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
             const PacketOutcome taken = session.NextPacket(packet, error);
             if (taken == PacketOutcome::None) break;
             if (taken == PacketOutcome::Failed) {
-                log.Print("WasapiCapture: GetBuffer failed: %s\n", error.c_str());
+                log.Print(texts.readFailed, error.c_str());
                 return false;
             }
             squares += ProcessPacket(packet, format);
             framesTaken += packet.frames;
             if (!session.ReleasePacket(error)) {
-                log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
+                log.Print(texts.releaseFailed, error.c_str());
                 return false;
             }
         }
         const bool louder = rise.Rose(squares, framesTaken);
-        if (framesTaken > 0 && packetHandler && format.nSamplesPerSec > 0) {
-            packetHandler(std::chrono::microseconds(framesTaken * 1000000 / format.nSamplesPerSec),
+        if (framesTaken > 0 && packetHandler && format.sampleRate > 0) {
+            packetHandler(std::chrono::microseconds(framesTaken * 1000000 / format.sampleRate),
                           louder);
         }
     }
@@ -292,8 +289,9 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         levels = ComputePacketLevels(packet.data, packet.frames, format);
     // The log takes a lock of its own, so it is called only while the engine's is not held.
     if (levels.unsupportedFormat) {
-        Logger::Instance().Print("WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
-                                 unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
+        Logger::Instance().Print("%sUnsupported RMS format: tag=0x%04X, bits=%u\n",
+                                 texts.captureTag, unsigned{format.formatTag},
+                                 unsigned{format.bitsPerSample});
     }
     bool queued = true;
     double squares = 0.0;
@@ -303,6 +301,6 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
     ++packetsTaken;
-    if (!queued) Logger::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
+    if (!queued) Logger::Instance().Print("%sFIFO full, cannot write\n", texts.captureTag);
     return squares;
 }

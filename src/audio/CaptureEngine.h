@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "audio/CaptureLogTexts.h"
 #include "audio/CaptureReport.h"
 #include "audio/CaptureSession.h"
 #include "audio/LevelFifo.h"
@@ -102,6 +103,7 @@ private:
     std::atomic<std::uint64_t> packetsTaken = 0;
 
     CaptureSessionFactory sessionFactory;
+    const CaptureLogTexts& texts = PlatformCaptureLogTexts();
     unsigned retryPeriodMs;
     CaptureReportHandler reportHandler;
     PacketHandler packetHandler;

@@ -10,7 +10,7 @@ constexpr double kInt16Scale = 1.0 / 32768.0;
 
 PacketLevels ComputePacketLevels(const void* data, std::uint32_t frames, const WaveFormat& format) {
     PacketLevels levels;
-    if (data == nullptr || frames == 0 || format.nChannels == 0) return levels;
+    if (data == nullptr || frames == 0 || format.channels == 0) return levels;
 
     const SampleClass sampleClass = ClassifyFormat(format);
     if (sampleClass == SampleClass::Unsupported) {
@@ -18,7 +18,7 @@ PacketLevels ComputePacketLevels(const void* data, std::uint32_t frames, const W
         return levels;
     }
 
-    const std::uint32_t channels = format.nChannels;
+    const std::uint32_t channels = format.channels;
     const std::uint32_t second = SecondChannelOffset(format);
     double sum0 = 0.0;
     double sum1 = 0.0;

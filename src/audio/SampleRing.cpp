@@ -22,7 +22,7 @@ void SampleRing::Put(float sample) {
 
 double SampleRing::Append(const void* data, std::uint32_t frames, const WaveFormat& format,
                           bool silent) {
-    if (format.nChannels == 0) return 0.0;
+    if (format.channels == 0) return 0.0;
     if (silent) {
         for (std::uint32_t frame = 0; frame < frames; ++frame) Put(0.0f);
         return 0.0;
@@ -30,7 +30,7 @@ double SampleRing::Append(const void* data, std::uint32_t frames, const WaveForm
     const SampleClass sampleClass = ClassifyFormat(format);
     if (data == nullptr || sampleClass == SampleClass::Unsupported) return 0.0;
 
-    const std::uint32_t channels = format.nChannels;
+    const std::uint32_t channels = format.channels;
     const std::uint32_t second = SecondChannelOffset(format);
     double squares = 0.0;
     for (std::uint32_t frame = 0; frame < frames; ++frame) {

@@ -12,20 +12,20 @@ inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
 // The fields of a mix format the capture engine looks at. For the extensible tag the sample
 // type is told by the first 32-bit word of the subformat GUID alone.
 struct WaveFormat {
-    std::uint16_t wFormatTag = 0;
-    std::uint16_t nChannels = 0;
-    std::uint32_t nSamplesPerSec = 0;
-    std::uint16_t wBitsPerSample = 0;
-    std::uint32_t subFormatData1 = 0;
+    std::uint16_t formatTag = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint32_t subFormatTag = 0;
 };
 
 enum class SampleClass { Float, Int16, Unsupported };
 
 SampleClass ClassifyFormat(const WaveFormat& format);
 
-// A frame is nChannels consecutive samples; the second channel of a mono stream is its first.
+// A frame holds one sample of each channel; the second channel of a mono stream is its first.
 inline std::uint32_t SecondChannelOffset(const WaveFormat& format) {
-    return format.nChannels >= 2 ? 1 : 0;
+    return format.channels >= 2 ? 1 : 0;
 }
 
 // Packet memory comes from the audio service as bytes, so samples are copied out, never

@@ -13,7 +13,9 @@ namespace ComPort {
 // What an open found out beyond its result: why it failed, and the rate the device runs at.
 struct OpenReport {
     std::string failure;  // short, for the port label; empty when the port opened
-    int deviceBaud = 0;   // the rate the device reports after the settings, 0 when unknown
+    // The system refused the device to this user; what to do about it is the caller's to say.
+    bool permissionDenied = false;
+    int deviceBaud = 0;  // the rate the device reports after the settings, 0 when unknown
 };
 
 // Opens `path` for exclusive use at `baud` bits per second, 7 data bits, no parity, one stop
@@ -27,7 +29,7 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
 void Close(Handle& port);
 
 // Why opening a device failed, from the system's error number (errno of open() on Linux,
-// GetLastError() of CreateFileA on Windows), in words a user can act on.
+// GetLastError() of CreateFileA on Windows), in plain words.
 std::string OpenErrorText(int error);
 
 // Linux: a name that begins with "/" is a path as it stands; any other name is a device in /dev.

@@ -255,6 +255,7 @@ void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
         state_.baud = baud;
         state_.deviceBaud = report.deviceBaud;
         state_.openFailure = report.failure;
+        state_.openPermissionDenied = report.permissionDenied;
         if (result == LedResult::kOk) {
             ++state_.openCount;
             state_.lastWriteFailed = false;  // a new device, nothing written to it yet

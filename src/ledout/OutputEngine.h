@@ -30,15 +30,16 @@ struct OutputState {
     std::uint64_t openCount = 0;  // successful opens so far; a new number is a new descriptor
     std::uint64_t openAttempts = 0;
     LedResult lastOpen = LedResult::kOk;
-    std::string openFailure;          // why the last open failed, short, for the port label
-    int baud = 0;                     // the rate asked for
-    int deviceBaud = 0;               // the rate the device reports, 0 when it cannot tell
-    std::uint64_t framesWritten = 0;  // frames that went out whole
-    std::uint64_t framesDropped = 0;  // frames replaced by a newer one before they started
-    std::uint64_t writeFailures = 0;  // writes that failed and closed the port
-    std::uint64_t stalls = 0;         // times the adapter stopped taking bytes
-    bool lastWriteFailed = false;     // the last finished write failed
-    double wireFps = 0;               // frames per second that left the wire lately
+    std::string openFailure;            // why the last open failed, short, for the port label
+    bool openPermissionDenied = false;  // the last open failed for want of permission
+    int baud = 0;                       // the rate asked for
+    int deviceBaud = 0;                 // the rate the device reports, 0 when it cannot tell
+    std::uint64_t framesWritten = 0;    // frames that went out whole
+    std::uint64_t framesDropped = 0;    // frames replaced by a newer one before they started
+    std::uint64_t writeFailures = 0;    // writes that failed and closed the port
+    std::uint64_t stalls = 0;           // times the adapter stopped taking bytes
+    bool lastWriteFailed = false;       // the last finished write failed
+    double wireFps = 0;                 // frames per second that left the wire lately
 };
 
 // The one owner of the LED port. Every port call (open, write, the black frame, close) runs on

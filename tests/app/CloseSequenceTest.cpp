@@ -27,7 +27,8 @@ TEST_F(AppTest, ClosingStoresWindowAndTabIntoANewSettingsFile) {
     appSettings.serialPort.openAtStartup = false;
     StartAndTick();
     Pages()->setCurrentIndex(2);
-    Main().resize(640, 480);
+    // Above the least size the controls need, below the offscreen screen's 800 x 600.
+    Main().resize(760, 480);
     Main().move(70, 90);
     QApplication::processEvents();
 
@@ -36,7 +37,7 @@ TEST_F(AppTest, ClosingStoresWindowAndTabIntoANewSettingsFile) {
 
     const Settings stored = ReadSettingsFile();
     EXPECT_EQ(stored.frmMain.activeTabIndex, 2);
-    EXPECT_EQ(stored.frmMain.width, 640);
+    EXPECT_EQ(stored.frmMain.width, 760);
     EXPECT_EQ(stored.frmMain.height, 480);
     EXPECT_EQ(stored.frmMain.positionX, Main().x());
     EXPECT_EQ(stored.frmMain.positionY, Main().y());
@@ -63,7 +64,7 @@ TEST_F(AppTest, ClosingWhileMaximizedKeepsTheNormalGeometry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         Settings settings = QuietSettings();
-        settings.frmMain.width = 640;
+        settings.frmMain.width = 760;
         settings.frmMain.height = 480;
         settings.frmMain.positionX = 40;
         settings.frmMain.positionY = 50;
@@ -75,12 +76,12 @@ TEST_F(AppTest, ClosingWhileMaximizedKeepsTheNormalGeometry) {
         QApplication::processEvents();
         ASSERT_TRUE(Main().isMaximized());
         // Otherwise the test could not tell the geometries apart.
-        ASSERT_NE(Main().size(), QSize(640, 480));
+        ASSERT_NE(Main().size(), QSize(760, 480));
 
         Main().close();
         const Settings stored = ReadSettingsFile();
         EXPECT_TRUE(stored.frmMain.maximized);
-        EXPECT_EQ(stored.frmMain.width, 640);
+        EXPECT_EQ(stored.frmMain.width, 760);
         EXPECT_EQ(stored.frmMain.height, 480);
         EXPECT_EQ(QPoint(stored.frmMain.positionX, stored.frmMain.positionY), c.expectedPosition);
         Stop();

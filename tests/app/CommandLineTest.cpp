@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "app/CommandLine.h"
+#include "app/SettingsPersistence.h"
 #include "support/PtyPair.h"
 #include "support/TextFiles.h"
 
@@ -95,7 +96,7 @@ TEST_F(AppTest, PortAndSettingsFromTheCommandLineHoldForThisRun) {
     startOptions.port = adapter.SlavePath();
 
     StartAndTick();
-    EXPECT_EQ(Main().SettingsFileName(), file);
+    EXPECT_EQ(Main().Persistence().fileName(), file);
     EXPECT_TRUE(Port().IsOpen());
     EXPECT_EQ(appSettings.ws2812.ledCount, 4u);
     Main().close();

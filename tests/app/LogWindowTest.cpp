@@ -110,7 +110,8 @@ TEST_F(LogWindowTest, IsTheLogWindowWithItsControls) {
     EXPECT_EQ(window_->windowTitle(), "Log");
     EXPECT_TRUE(window_->isWindow());
     EXPECT_EQ(window_->size(), QSize(630, 400));  // logging.windowWidth and windowHeight
-    EXPECT_EQ(window_->minimumSize(), QSize(200, 80));
+    // Never smaller than its controls need.
+    EXPECT_EQ(window_->minimumSize(), QSize(200, 80).expandedTo(window_->minimumSizeHint()));
     EXPECT_EQ(window_->MaxLines(), 1000u);
 
     const std::map<const char*, const char*> buttons = {

@@ -144,8 +144,8 @@ TEST_F(ProgramAudioRecoveryTest, UnloadedSinkDarkensTheStripUntilItIsLoadedAgain
     ASSERT_TRUE(HalfBar(lit)) << FrameText(lit, kLeds) << folder_.Log();
     Report("sink loaded -> lit strip", {MsSince(loaded)});
     EXPECT_LT(MsSince(loaded), kLitWithinMs);
-    EXPECT_NE(folder_.Log().find("WasapiCapture: GetDevice(pixtrel_usb_sink) failed: No such "
-                                 "entity, waiting for it\n"),
+    EXPECT_NE(folder_.Log().find("PulseCapture: Looking up device pixtrel_usb_sink failed: "
+                                 "No such entity, waiting for it\n"),
               std::string::npos)
         << folder_.Log();
 }
@@ -184,9 +184,9 @@ TEST_F(ProgramAudioRecoveryTest, NoServerAtStartThenOneStartedCaptureBeginsByIts
     ASSERT_TRUE(program.Started());
     const Clock::time_point started = Clock::now();
     while (MsSince(started) < 20000 &&
-           folder_.Log().find("WasapiCapture: Waiting for the sound server") == std::string::npos)
+           folder_.Log().find("PulseCapture: Waiting for the sound server") == std::string::npos)
         usleep(10000);
-    ASSERT_NE(folder_.Log().find("WasapiCapture: Waiting for the sound server"), std::string::npos)
+    ASSERT_NE(folder_.Log().find("PulseCapture: Waiting for the sound server"), std::string::npos)
         << folder_.Log();
 
     std::string error;

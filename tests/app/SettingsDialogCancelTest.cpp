@@ -17,7 +17,8 @@ TEST_F(SettingsDialogTest, CancelAndEscapeKeepTheTarget) {
          [&] { QTest::keyClick(W<QSlider>("trbarGain", kSpectrum), Qt::Key_Escape); }},
         {"Escape on a check box",
          [&] { QTest::keyClick(W<QCheckBox>("chbLogFlush"), Qt::Key_Escape); }},
-        {"Escape on the tabs", [&] { QTest::keyClick(W<QTabWidget>("pages"), Qt::Key_Escape); }},
+        {"Escape on the page list",
+         [&] { QTest::keyClick(W<QListWidget>("pageList"), Qt::Key_Escape); }},
     };
     for (const auto& [way, leave] : ways) {
         target = before;
@@ -51,10 +52,10 @@ TEST_F(SettingsDialogTest, EachShowingStartsFromTheTarget) {
 
 TEST_F(SettingsDialogTest, OpensOnThePageActiveWhenLastClosed) {
     Show();
-    W<QTabWidget>("pages")->setCurrentIndex(3);
+    dialog->Pages().setCurrentPage(3);
     Cancel();
     Show();
-    EXPECT_EQ(W<QTabWidget>("pages")->currentWidget()->objectName(), "tsAudioVisualisation");
+    EXPECT_EQ(dialog->Pages().currentPage()->objectName(), "tsAudioVisualisation");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cmath>
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/Autostart.h"
+#include "app/PageList.h"
 #include "app/SettingsDialog.h"
 #include "ledout/PortList.h"
 #include "settings/Settings.h"

@@ -7,12 +7,10 @@ namespace {
 TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
     EXPECT_EQ(dialog->objectName(), "frmSettings");
     EXPECT_EQ(dialog->windowTitle(), "Settings");
-    EXPECT_EQ(dialog->minimumSize(), QSize(499, 505));
-    EXPECT_EQ(dialog->maximumSize(), QSize(499, 505));
     EXPECT_EQ(W<QPushButton>("btnApply")->text(), "Apply");
     EXPECT_EQ(W<QPushButton>("btnCancel")->text(), "Cancel");
 
-    auto* pages = W<QTabWidget>("pages");
+    const PageList& pages = dialog->Pages();
     const std::vector<std::pair<QString, QString>> expected = {
         {"tsGeneral", "General"},
         {"tsLogging", "Logging"},
@@ -20,12 +18,27 @@ TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
         {"tsAudioVisualisation", "Audio VU meter"},
         {"tsSpectrumAnalyzer", "Audio Spectrum Analyzer"},
     };
-    ASSERT_EQ(pages->count(), static_cast<int>(expected.size()));
-    for (int i = 0; i < pages->count(); ++i) {
-        EXPECT_EQ(pages->widget(i)->objectName(), expected[i].first);
-        EXPECT_EQ(pages->tabText(i), expected[i].second);
+    ASSERT_EQ(pages.count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < pages.count(); ++i) {
+        EXPECT_EQ(pages.page(i)->objectName(), expected[i].first);
+        EXPECT_EQ(pages.caption(i), expected[i].second);
     }
-    EXPECT_EQ(pages->currentWidget()->objectName(), "tsGeneral");
+    EXPECT_EQ(pages.currentPage()->objectName(), "tsGeneral");
+}
+
+// Resizable, opening at its design size or larger; choosing a caption in the list shows its
+// page.
+TEST_F(SettingsDialogTest, PagesAreListedAtTheSideOfAResizableDialog) {
+    Show();
+    EXPECT_LT(dialog->minimumSize().width(), dialog->maximumSize().width());
+    EXPECT_GE(dialog->width(), 499);
+    EXPECT_GE(dialog->height(), 505);
+    auto* list = W<QListWidget>("pageList");
+    EXPECT_LT(list->geometry().right(), W<QWidget>("pages")->geometry().left());
+    list->setCurrentRow(2);
+    EXPECT_EQ(dialog->Pages().currentPage()->objectName(), "tsSerialPort");
+    EXPECT_TRUE(W<QWidget>("tsSerialPort")->isVisible());
+    EXPECT_FALSE(W<QWidget>("tsGeneral")->isVisible());
 }
 
 TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {

@@ -17,6 +17,7 @@
 
 #include "AppFixture.h"
 #include "app/SettingsDialog.h"
+#include "app/SettingsPersistence.h"
 #include "pages/ManualControlPage.h"
 #include "support/QtEvents.h"
 #include "support/TextFiles.h"
@@ -50,7 +51,7 @@ TEST_F(SettingsPersistenceTest, UnreadableFileIsKeptAsideAndTheUserIsToldOnce) {
     WriteTextFile(SettingsFile(), edited);
 
     StartAndTick();
-    const SettingsLoadReport& report = Main().LoadReport();
+    const SettingsLoadReport& report = Main().Persistence().loadReport();
     ASSERT_TRUE(report.KeptAside());
     EXPECT_EQ(report.keptAs.rfind(SettingsFile() + ".unreadable-", 0), 0u) << report.keptAs;
     EXPECT_EQ(ReadTextFile(report.keptAs), edited);
@@ -68,7 +69,7 @@ TEST_F(SettingsPersistenceTest, UnreadableFileIsKeptAsideAndTheUserIsToldOnce) {
     Main().close();
     EXPECT_EQ(ReadTextFile(report.keptAs), edited);
     EXPECT_EQ(ReadSettingsFile().serialPort.baud, 2000000);
-    EXPECT_EQ(Main().ExitStatus(), 0);
+    EXPECT_EQ(Main().Persistence().exitStatus(), 0);
 }
 
 TEST_F(SettingsPersistenceTest, ChangesAreSavedWithinTwoSecondsOfMakingThem) {
@@ -91,10 +92,10 @@ TEST_F(SettingsPersistenceTest, ChangesAreSavedWithinTwoSecondsOfMakingThem) {
     auto* timer = Find<QTimer>("tmrSettingsSave");
     ASSERT_TRUE(timer->isActive());
     EXPECT_GT(timer->remainingTime(), 0);
-    EXPECT_LE(timer->remainingTime(), MainWindow::kSettingsSaveIntervalMs);
+    EXPECT_LE(timer->remainingTime(), SettingsPersistence::kSaveIntervalMs);
     Pages()->setCurrentIndex(4);
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 2);
-    Main().onSettingsSaveTimeout();  // the 2 s have passed
+    Main().Persistence().saveIfChanged();  // the 2 s have passed
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 4);
     EXPECT_FALSE(timer->isActive());
 }
@@ -113,17 +114,17 @@ TEST_F(SettingsPersistenceTest, DialogApplyAndPageEditsAreSaved) {
     Main().ShowSettingsDialog();
     ASSERT_TRUE(WaitForSaved([](const Settings& s) { return s.serialPort.baud == 115200; }));
 
-    Main().onSettingsSaveTimeout();  // no waiting for the 2 s
+    Main().Persistence().saveIfChanged();  // no waiting for the 2 s
     forms->manualControlPage->findChild<QPushButton*>("btnClearAll")->click();
     ASSERT_TRUE(Find<QTimer>("tmrSettingsSave")->isActive());
-    Main().onSettingsSaveTimeout();
+    Main().Persistence().saveIfChanged();
     EXPECT_EQ(ReadSettingsFile().ws2812.manualControl, std::vector<Ws2812Color>(8));
 
     // A change that leaves the document as it is writes nothing: the backup stays.
     const std::string backup = ReadTextFile(SettingsFile() + ".bak");
     Pages()->setCurrentIndex(Pages()->currentIndex());
     Main().Host().SettingsChanged();
-    Main().onSettingsSaveTimeout();
+    Main().Persistence().saveIfChanged();
     EXPECT_EQ(ReadTextFile(SettingsFile() + ".bak"), backup);
 }
 
@@ -135,12 +136,12 @@ TEST_F(SettingsPersistenceTest, FailedSaveOfAChangeIsReportedOnce) {
                              ": Is a directory (writing " + SettingsFile() + ".next)\n";
     for (int tab : {1, 2, 3}) {
         Pages()->setCurrentIndex(tab);
-        Main().onSettingsSaveTimeout();
+        Main().Persistence().saveIfChanged();
     }
     EXPECT_EQ(LogCount(line), 1);
     UnblockSaves();
     Pages()->setCurrentIndex(4);
-    Main().onSettingsSaveTimeout();
+    Main().Persistence().saveIfChanged();
     EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 4);
 }
 
@@ -169,7 +170,7 @@ TEST_F(SettingsPersistenceTest, FailedSaveAtExitOffersRetryOrQuit) {
         UnblockSaves();
         box->findChild<QAbstractButton*>(retry ? "btnRetrySave" : "btnQuitWithoutSaving")->click();
         ASSERT_TRUE(ProcessEventsUntil([this] { return !Main().isVisible(); }));
-        EXPECT_EQ(Main().ExitStatus(), retry ? 0 : 1);
+        EXPECT_EQ(Main().Persistence().exitStatus(), retry ? 0 : 1);
         if (retry) {
             EXPECT_EQ(ReadSettingsFile().frmMain.activeTabIndex, 2);
         } else {
@@ -192,7 +193,7 @@ TEST_F(SettingsPersistenceTest, FailedSaveAtAClosingByTheSystemAsksNothing) {
     Main().close();
     EXPECT_FALSE(Main().isVisible());
     EXPECT_EQ(Box("msgSettingsNotSaved"), nullptr);
-    EXPECT_EQ(Main().ExitStatus(), 1);
+    EXPECT_EQ(Main().Persistence().exitStatus(), 1);
     EXPECT_EQ(ReadTextFile(SettingsFile()), before);
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "AppFixture.h"
+#include "app/FontApply.h"
 #include "shell/LedPage.h"
 #include "shell/TabManager.h"
 #include "support/PtyPair.h"
@@ -35,7 +36,8 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
     EXPECT_EQ(window.windowTitle(), "Pixtrel");
     EXPECT_EQ(window.size(), QSize(600, 400));
     EXPECT_EQ(window.pos(), QPoint(30, 30));
-    EXPECT_EQ(window.minimumSize(), QSize(592, 400));
+    // Never smaller than its controls need.
+    EXPECT_EQ(window.minimumSize(), QSize(592, 400).expandedTo(window.minimumSizeHint()));
     EXPECT_FALSE(window.isMaximized());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -43,7 +45,9 @@ TEST_F(AppTest, FirstRunWithoutSettingsFileUsesDefaults) {
     EXPECT_EQ(PortLabel()->text(), "Serial port not opened");
     EXPECT_TRUE(HasNormalColour(PortLabel()));
     EXPECT_TRUE(PortLabel()->font().bold());
-    EXPECT_EQ(PortLabel()->font().pixelSize(), 16);
+    // Tahoma 16 px where it is installed, elsewhere the desktop's font made as much larger.
+    EXPECT_EQ(PortLabel()->font().pixelSize(), InstalledOrDesktopFont("Tahoma", 16).pixelSize());
+    EXPECT_EQ(PortLabel()->font().family(), InstalledOrDesktopFont("Tahoma", 16).family());
     EXPECT_NE(Find<QWidget>("pnlTop"), nullptr);
     EXPECT_NE(Find<QStatusBar>("StatusBar"), nullptr);
 

@@ -16,25 +16,47 @@
 
 namespace {
 
-const std::string kStarting = "WasapiCapture: Starting capture thread\n";
-const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
-const std::string kFifoFull = "WasapiCapture: FIFO full, cannot write\n";
+// The lines name the sound service of the platform the engine is built for.
+#ifdef _WIN32
+#define CAPTURE_TAG CAPTURE_TAG ""
+const std::string kLookup = CAPTURE_TAG "GetDevice(%s)";
+const std::string kDefaultDeviceFailed = CAPTURE_TAG
+    "GetDefaultAudioEndpoint failed: No such entity, falling back to first active device\n";
+const std::string kSessionNotCreated = CAPTURE_TAG "Failed to create stop event\n";
+#else
+#define CAPTURE_TAG "PulseCapture: "
+const std::string kLookup = CAPTURE_TAG "Looking up device %s";
+const std::string kDefaultDeviceFailed = CAPTURE_TAG
+    "Looking up the server's default device failed: No such entity, falling back to first "
+    "active device\n";
+const std::string kSessionNotCreated = CAPTURE_TAG "Failed to create the capture session\n";
+#endif
+
+// The line of a device that could not be opened, and what the engine does next.
+std::string DeviceFailed(const std::string& id, const std::string& then) {
+    std::string line = kLookup;
+    line.replace(line.find("%s"), 2, id);
+    return line + " failed: No such entity, " + then + "\n";
+}
+
+const std::string kStarting = CAPTURE_TAG "Starting capture thread\n";
+const std::string kExiting = CAPTURE_TAG "Capture thread exiting\n";
+const std::string kFifoFull = CAPTURE_TAG "FIFO full, cannot write\n";
 const std::string kWaitingForServer =
-    "WasapiCapture: Waiting for the sound server, retrying every 20 ms\n";
-const std::string kWaitingForDevice =
-    "WasapiCapture: Waiting for the device, retrying every 20 ms\n";
+    CAPTURE_TAG "Waiting for the sound server, retrying every 20 ms\n";
+const std::string kWaitingForDevice = CAPTURE_TAG "Waiting for the device, retrying every 20 ms\n";
 const std::string kLoopbackStarted =
-    "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
+    CAPTURE_TAG "Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
 // Made sessions fail and come back at once; a short period keeps the retries quick.
 constexpr unsigned kRetryMs = 20;
 
 WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                   std::uint16_t bits) {
     WaveFormat format;
-    format.wFormatTag = tag;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
+    format.formatTag = tag;
+    format.channels = channels;
+    format.sampleRate = rate;
+    format.bitsPerSample = bits;
     return format;
 }
 
@@ -91,9 +113,9 @@ TEST_F(CaptureEngineTest, Int16PacketsGiveLevelsAndMonoSamples) {
     EXPECT_EQ(rate, 44100u);
     EXPECT_EQ(serial, 3u);
     EXPECT_EQ(engine.PacketsTaken(), 2u);
-    EXPECT_TRUE(log.Contains("WasapiCapture: Format: 44100 Hz, 2 channels, 16 bits, tag=0x0001\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Format: 44100 Hz, 2 channels, 16 bits, tag=0x0001\n"));
     EXPECT_TRUE(
-        log.Contains("WasapiCapture: Loopback capture started, 44100 Hz, 2 channels, 16 bits\n"));
+        log.Contains(CAPTURE_TAG "Loopback capture started, 44100 Hz, 2 channels, 16 bits\n"));
     EXPECT_EQ(log.Count(kExiting), 1);
 }
 
@@ -109,8 +131,7 @@ TEST_F(CaptureEngineTest, MonoFloatAndSilentPackets) {
     EXPECT_EQ(PopAll(engine), (std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {0, 0}}));
     std::uint32_t rate = 0;
     EXPECT_EQ(Samples(engine, rate), (std::vector<float>{0.5f, -0.5f, 0, 0, 0}));
-    EXPECT_TRUE(
-        log.Contains("WasapiCapture: Input capture started, 48000 Hz, 1 channels, 32 bits\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Input capture started, 48000 Hz, 1 channels, 32 bits\n"));
 }
 
 TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
@@ -122,7 +143,7 @@ TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
 
-    EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 3);
+    EXPECT_EQ(log.Count(CAPTURE_TAG "Unsupported RMS format: tag=0x0001, bits=24\n"), 3);
     EXPECT_EQ(PopAll(engine), (std::vector<std::pair<float, float>>(3, {0.0f, 0.0f})));
     std::uint32_t rate = 0;
     EXPECT_TRUE(Samples(engine, rate).empty());
@@ -184,7 +205,7 @@ TEST_F(CaptureEngineTest, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) 
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
 
-    EXPECT_EQ(log.Count("WasapiCapture: Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
+    EXPECT_EQ(log.Count(CAPTURE_TAG "Unsupported RMS format: tag=0x0001, bits=24\n"), 0);
     EXPECT_TRUE(PopAll(engine).empty());
     EXPECT_EQ(engine.PacketsTaken(), 3u);
 }
@@ -230,12 +251,9 @@ struct FallbackCase {
 };
 
 TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
-    const std::string getDevice =
-        "WasapiCapture: GetDevice(gone) failed: No such entity, falling back to default\n";
-    const std::string getDefault =
-        "WasapiCapture: GetDefaultAudioEndpoint failed: No such entity, falling back to first "
-        "active device\n";
-    const std::string none = "WasapiCapture: No active device found\n";
+    const std::string getDevice = DeviceFailed("gone", "falling back to default");
+    const std::string getDefault = kDefaultDeviceFailed;
+    const std::string none = CAPTURE_TAG "No active device found\n";
     const FallbackCase cases[] = {
         {"made_device", false, false, {}, true},
         {"", true, false, {}, true},
@@ -302,12 +320,12 @@ TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
               (std::vector<CaptureState>{CaptureState::Starting, CaptureState::WaitingForServer,
                                          CaptureState::Capturing}));
     const std::string refused =
-        "WasapiCapture: Connecting to the sound server failed: Connection refused\n";
+        CAPTURE_TAG "Connecting to the sound server failed: Connection refused\n";
     EXPECT_EQ(log.Count(refused), 1);
     EXPECT_EQ(log.Count(kWaitingForServer), 1);
     const std::vector<std::string> lines = log.Lines();
     const auto repeated = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("WasapiCapture: The same attempt failed ", 0) == 0;
+        return line.rfind(CAPTURE_TAG "The same attempt failed ", 0) == 0;
     });
     ASSERT_NE(repeated, lines.end());
     EXPECT_LT(std::find(lines.begin(), lines.end(), refused), repeated);
@@ -337,11 +355,8 @@ TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) 
     const unsigned waits = run.RetryWaits();
     ProcessUntil([&] { return run.RetryWaits() >= waits + 2; });
     EXPECT_TRUE(log.Contains(kWaitingForDevice));
-    EXPECT_TRUE(log.Contains(
-        "WasapiCapture: GetDevice(made_device) failed: No such entity, waiting for it\n"));
-    EXPECT_FALSE(log.Contains(
-        "WasapiCapture: GetDevice(made_device) failed: No such entity, falling back to "
-        "default\n"));
+    EXPECT_TRUE(log.Contains(DeviceFailed("made_device", "waiting for it")));
+    EXPECT_FALSE(log.Contains(DeviceFailed("made_device", "falling back to default")));
 
     run.Set([](MadeRun& r) {
         r.knownIds = {"made_device"};
@@ -387,13 +402,13 @@ TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
     CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(
-        log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
+        log.WaitFor(CAPTURE_TAG "Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
     EXPECT_TRUE(engine.Start("other", true));
     engine.Stop();
     EXPECT_EQ(run.OpenedIds(), std::vector<std::string>{"made_device"});
     EXPECT_EQ(log.Count(kStarting), 1);
     EXPECT_FALSE(
-        log.Contains("WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n"));
+        log.Contains(CAPTURE_TAG "Input capture started, 48000 Hz, 2 channels, 32 bits\n"));
 }
 
 TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
@@ -405,8 +420,7 @@ TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
     CaptureEngine engine(CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{"WasapiCapture: Failed to create stop event\n"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{kSessionNotCreated});
 }
 
 TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
@@ -422,7 +436,7 @@ TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
     EXPECT_EQ(serial, 0u);
     run.OpenGate();
     ASSERT_TRUE(
-        log.WaitFor("WasapiCapture: Loopback capture started, 96000 Hz, 2 channels, 32 bits\n"));
+        log.WaitFor(CAPTURE_TAG "Loopback capture started, 96000 Hz, 2 channels, 32 bits\n"));
     engine.GetLatestSamples(&sample, 1, rate, serial);
     EXPECT_EQ(rate, 96000u);
 }
@@ -467,7 +481,7 @@ TEST_F(CaptureEngineTest, StreamFailureIsLoggedAndCaptureResumes) {
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
     engine.Stop();
-    EXPECT_TRUE(log.Contains("WasapiCapture: Capture stream failed: Connection terminated\n"));
+    EXPECT_TRUE(log.Contains(CAPTURE_TAG "Capture stream failed: Connection terminated\n"));
     EXPECT_TRUE(log.Contains(kWaitingForDevice));
     const std::vector<CaptureReport> all = reports.Reports();
     ASSERT_GE(all.size(), 4u);

@@ -50,9 +50,9 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
         EXPECT_EQ(devices, c.expected);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{
-                      std::string("WasapiDevices: Enumerating [") + c.name + "] devices\n",
-                      "WasapiDevices: Devices count = " + std::to_string(c.expected.size()) + "\n",
-                      "WasapiDevices: Enumeration finished\n"}));
+                      std::string("PulseDevices: Enumerating [") + c.name + "] devices\n",
+                      "PulseDevices: Devices count = " + std::to_string(c.expected.size()) + "\n",
+                      "PulseDevices: Enumeration finished\n"}));
     }
 }
 
@@ -109,7 +109,7 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
               (std::vector<AudioDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
-    EXPECT_TRUE(log.Contains("WasapiDevices: Devices count = 4\n"));
+    EXPECT_TRUE(log.Contains("PulseDevices: Devices count = 4\n"));
 }
 
 TEST(DeviceList, EmptyDirectionIsASuccess) {
@@ -120,9 +120,9 @@ TEST(DeviceList, EmptyDirectionIsASuccess) {
     EXPECT_TRUE(WasapiDevices::Enumerate(kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{"WasapiDevices: Enumerating [capture] devices\n",
-                                        "WasapiDevices: Devices count = 0\n",
-                                        "WasapiDevices: Enumeration finished\n"}));
+              (std::vector<std::string>{"PulseDevices: Enumerating [capture] devices\n",
+                                        "PulseDevices: Devices count = 0\n",
+                                        "PulseDevices: Enumeration finished\n"}));
 }
 
 TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
@@ -134,10 +134,10 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{"WasapiDevices: Enumerating [render] devices\n",
-                                        "WasapiDevices: EnumAudioEndpoints failed: "
+              (std::vector<std::string>{"PulseDevices: Enumerating [render] devices\n",
+                                        "PulseDevices: Listing sinks and sources failed: "
                                         "Access denied\n",
-                                        "WasapiDevices: Enumeration finished\n"}));
+                                        "PulseDevices: Enumeration finished\n"}));
 }
 
 TEST(DeviceList, DirectionNames) {

@@ -14,11 +14,11 @@ namespace {
 WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits,
                   std::uint32_t data1 = 0) {
     WaveFormat format;
-    format.wFormatTag = tag;
-    format.nChannels = channels;
-    format.nSamplesPerSec = 48000;
-    format.wBitsPerSample = bits;
-    format.subFormatData1 = data1;
+    format.formatTag = tag;
+    format.channels = channels;
+    format.sampleRate = 48000;
+    format.bitsPerSample = bits;
+    format.subFormatTag = data1;
     return format;
 }
 
@@ -99,7 +99,7 @@ TEST(PacketLevelsTest, RmsOfFirstTwoChannels) {
         const void* data = c.floats.empty() ? static_cast<const void*>(c.ints.data())
                                             : static_cast<const void*>(c.floats.data());
         const std::size_t samples = c.floats.empty() ? c.ints.size() : c.floats.size();
-        const auto frames = static_cast<std::uint32_t>(samples / c.format.nChannels);
+        const auto frames = static_cast<std::uint32_t>(samples / c.format.channels);
         const PacketLevels levels = ComputePacketLevels(data, frames, c.format);
         EXPECT_FALSE(levels.unsupportedFormat) << c.what;
         EXPECT_FLOAT_EQ(levels.left, c.left) << c.what;

@@ -23,11 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kExiting = "WasapiCapture: Capture thread exiting\n";
+const std::string kExiting = "PulseCapture: Capture thread exiting\n";
 const std::string kLoopbackStarted =
-    "WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
+    "PulseCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n";
 const std::string kInputStarted =
-    "WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n";
+    "PulseCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n";
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
@@ -144,11 +144,11 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
         log.Clear();
         CaptureEngine engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.deviceId, false));
-        const std::string started = "WasapiCapture: Loopback capture started, " +
+        const std::string started = "PulseCapture: Loopback capture started, " +
                                     std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
                                     " channels, 32 bits\n";
         ASSERT_TRUE(log.WaitFor(started));
-        EXPECT_TRUE(log.Contains("WasapiCapture: Format: " + std::to_string(c.rate) + " Hz, " +
+        EXPECT_TRUE(log.Contains("PulseCapture: Format: " + std::to_string(c.rate) + " Hz, " +
                                  std::to_string(c.channels) + " channels, 32 bits, tag=0x0003\n"));
 
         TonePlayer player(c.playSink,
@@ -161,7 +161,7 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
         ExpectSineInRing(engine, c.rate, c.frequency, (c.leftAmplitude + c.rightAmplitude) / 2);
         engine.Stop();
         EXPECT_EQ(log.Count(kExiting), 1);
-        EXPECT_FALSE(log.Contains("WasapiCapture: FIFO full, cannot write\n"));
+        EXPECT_FALSE(log.Contains("PulseCapture: FIFO full, cannot write\n"));
     }
 }
 
@@ -212,9 +212,9 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
         CaptureEngine engine(CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.id, c.input));
         ASSERT_TRUE(log.WaitFor(c.started));
-        EXPECT_TRUE(log.Contains(std::string("WasapiCapture: GetDevice(") + c.id +
-                                 ") failed: No such entity, falling back to default\n"));
-        EXPECT_FALSE(log.Contains("WasapiCapture: No active device found\n"));
+        EXPECT_TRUE(log.Contains(std::string("PulseCapture: Looking up device ") + c.id +
+                                 " failed: No such entity, falling back to default\n"));
+        EXPECT_FALSE(log.Contains("PulseCapture: No active device found\n"));
         engine.Stop();
     }
 }
@@ -237,15 +237,15 @@ TEST_F(PulseCapture, ServerDeathIsWaitedOutAndCaptureResumesByItself) {
         DropQueuedLevels(engine);
         EXPECT_EQ(CollectLevels(engine, 5).size(), 5u);
     }
-    EXPECT_EQ(log.Count("WasapiCapture: Starting capture thread\n"), 1);
+    EXPECT_EQ(log.Count("PulseCapture: Starting capture thread\n"), 1);
     EXPECT_EQ(log.Count(kLoopbackStarted), 11);
     EXPECT_EQ(log.Count(kExiting), 0);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("WasapiCapture: Capture stream failed: ", 0) == 0;
+        return line.rfind("PulseCapture: Capture stream failed: ", 0) == 0;
     }));
     EXPECT_TRUE(
-        log.Contains("WasapiCapture: Waiting for the sound server, retrying every 2000 ms\n"));
+        log.Contains("PulseCapture: Waiting for the sound server, retrying every 2000 ms\n"));
     engine.Stop();
     EXPECT_EQ(reports.States().back(), CaptureState::Stopped);
 }
@@ -265,8 +265,9 @@ TEST_F(PulseCapture, UnpluggedDeviceIsWaitedForAndCapturedAgain) {
     server.Pactl("unload-module " + module);
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForDevice));
     ASSERT_TRUE(log.WaitFor(
-        "WasapiCapture: GetDevice(pixtrel_usb_sink) failed: No such entity, waiting for it\n"));
-    EXPECT_TRUE(log.Contains("WasapiCapture: Waiting for the device, retrying every 2000 ms\n"));
+        "PulseCapture: Looking up device pixtrel_usb_sink failed: No such entity, waiting for "
+        "it\n"));
+    EXPECT_TRUE(log.Contains("PulseCapture: Waiting for the device, retrying every 2000 ms\n"));
 
     module = LoadModule(sinkArguments);
     ASSERT_NE(module, "");
@@ -296,14 +297,14 @@ TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
     ASSERT_TRUE(chosenReports.WaitFor(CaptureState::Capturing));
 
     server.Pactl("set-default-sink pixtrel_other_sink");
-    ASSERT_TRUE(log.WaitFor("WasapiCapture: The default device changed, opening it instead\n"));
+    ASSERT_TRUE(log.WaitFor("PulseCapture: The default device changed, opening it instead\n"));
     ASSERT_TRUE(log.WaitFor(kLoopbackStarted, 3));
     {
         TonePlayer player("pixtrel_other_sink", SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
         ExpectRms(SteadyLevels(following).left, 0.5f);
         EXPECT_EQ(SteadyLevels(chosen).left, 0.0f);
     }
-    EXPECT_EQ(log.Count("WasapiCapture: The default device changed, opening it instead\n"), 1);
+    EXPECT_EQ(log.Count("PulseCapture: The default device changed, opening it instead\n"), 1);
     // Following the default is no interruption: nothing waited.
     EXPECT_EQ(followingReports.States(),
               (std::vector<CaptureState>{CaptureState::Starting, CaptureState::Capturing}));
@@ -322,7 +323,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
         if (pauseBeforeStart) {
             server.Pause();
             ASSERT_TRUE(engine.Start("", false));
-            ASSERT_TRUE(log.WaitFor("WasapiCapture: Starting capture thread\n"));
+            ASSERT_TRUE(log.WaitFor("PulseCapture: Starting capture thread\n"));
         } else {
             ASSERT_TRUE(engine.Start("", false));
             ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
@@ -352,19 +353,19 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
     EXPECT_EQ(reports.Reports().back().reason, "Connection refused");
     const std::string waiting =
-        "WasapiCapture: Waiting for the sound server, retrying every 2000 ms\n";
+        "PulseCapture: Waiting for the sound server, retrying every 2000 ms\n";
     ASSERT_TRUE(log.WaitFor(waiting));
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
     EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "WasapiCapture: Starting capture thread\n",
-                               "WasapiCapture: Connecting to the sound server failed: Connection "
+                               "PulseCapture: Starting capture thread\n",
+                               "PulseCapture: Connecting to the sound server failed: Connection "
                                "refused\n",
                                waiting,
-                               "WasapiDevices: Connecting to the sound server failed: Connection "
+                               "PulseDevices: Connecting to the sound server failed: Connection "
                                "refused\n",
-                               "WasapiDevices: Enumeration finished\n",
+                               "PulseDevices: Enumeration finished\n",
                            }));
 
     std::string error;

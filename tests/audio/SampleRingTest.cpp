@@ -12,10 +12,10 @@ namespace {
 
 WaveFormat MonoFloat() {
     WaveFormat format;
-    format.wFormatTag = kWaveFormatIeeeFloat;
-    format.nChannels = 1;
-    format.nSamplesPerSec = 48000;
-    format.wBitsPerSample = 32;
+    format.formatTag = kWaveFormatIeeeFloat;
+    format.channels = 1;
+    format.sampleRate = 48000;
+    format.bitsPerSample = 32;
     return format;
 }
 
@@ -94,7 +94,7 @@ TEST(SampleRingTest, SerialCountsTheSamplesAppended) {
     EXPECT_EQ(ring.Serial(), 15u);
     ring.Append(nullptr, 5, MonoFloat(), false);
     WaveFormat unsupported = MonoFloat();
-    unsupported.wBitsPerSample = 24;
+    unsupported.bitsPerSample = 24;
     const std::vector<float> data(5, 0.5f);
     ring.Append(data.data(), 5, unsupported, false);
     EXPECT_EQ(ring.Serial(), 15u);
@@ -105,12 +105,12 @@ TEST(SampleRingTest, SerialCountsTheSamplesAppended) {
 // What a packet appends comes back as its loudness: the sum of the squared mono samples.
 TEST(SampleRingTest, AppendReturnsTheSquaresOfTheMonoSamples) {
     WaveFormat stereoFloat = MonoFloat();
-    stereoFloat.nChannels = 2;
+    stereoFloat.channels = 2;
     WaveFormat stereoInt16 = stereoFloat;
-    stereoInt16.wFormatTag = kWaveFormatPcm;
-    stereoInt16.wBitsPerSample = 16;
+    stereoInt16.formatTag = kWaveFormatPcm;
+    stereoInt16.bitsPerSample = 16;
     WaveFormat unsupported = MonoFloat();
-    unsupported.wBitsPerSample = 24;
+    unsupported.bitsPerSample = 24;
     const std::vector<float> floats{0.5f, 0.3f, -1.0f, 1.0f, NAN, 0.6f};
     const std::vector<std::int16_t> shorts{16384, 16384, -16384, 0};
 

@@ -150,9 +150,7 @@ TEST_F(ComPortTest, OpenReportsTheRateTheDeviceRunsAt) {
 // The words for every errno an open of a device gives in practice; anything else is the
 // system's own text.
 TEST(ComPortOpenErrorText, SaysWhyAndWhatToDo) {
-    const std::string permission =
-        "permission denied: add the user to the dialout group (sudo usermod -aG dialout $USER), "
-        "then log out and in again";
+    const std::string permission = "permission denied";
     const std::string busy = "busy: another program has it open";
     const std::string missing = "missing: no such device (is the adapter plugged in?)";
     const struct {
@@ -202,7 +200,7 @@ TEST_F(ComPortTest, FailedOpenSaysWhyInTheLogAndTheReport) {
 
 // A device the user may not open. Root opens anything whatever its mode, so the open is tried
 // in a child process that runs as an ordinary user (nobody) when the tests run as root.
-TEST_F(ComPortTest, DeviceTheUserMayNotOpenPointsToTheDialoutGroup) {
+TEST_F(ComPortTest, DeviceTheUserMayNotOpenIsReportedAsPermissionDenied) {
     ASSERT_EQ(chmod(pty_.SlavePath().c_str(), 0), 0);
     int result[2];
     ASSERT_EQ(pipe(result), 0);
@@ -218,7 +216,10 @@ TEST_F(ComPortTest, DeviceTheUserMayNotOpenPointsToTheDialoutGroup) {
         ComPort::Handle port = ComPort::kInvalidHandle;
         ComPort::OpenReport report;
         const LedResult opened = ComPort::Open(port, pty_.SlavePath(), kBaud, &report);
-        const std::string answer = (opened == LedResult::kOk ? "opened" : report.failure);
+        const std::string answer =
+            opened == LedResult::kOk
+                ? "opened"
+                : report.failure + (report.permissionDenied ? " (flagged)" : " (not flagged)");
         if (write(result[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
             _exit(3);
         _exit(0);
@@ -233,8 +234,7 @@ TEST_F(ComPortTest, DeviceTheUserMayNotOpenPointsToTheDialoutGroup) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not become an ordinary user";
-    EXPECT_EQ(answer, ComPort::OpenErrorText(EACCES));
-    EXPECT_NE(answer.find("dialout group"), std::string::npos);
+    EXPECT_EQ(answer, "permission denied (flagged)");
 }
 
 // A slip in the port name must not feed LED bytes into whatever the name happens to point at.

@@ -18,10 +18,10 @@ constexpr std::uint32_t kPacketFrames = 480;  // 10 ms
 
 WaveFormat FloatStereo() {
     WaveFormat format;
-    format.wFormatTag = kWaveFormatIeeeFloat;
-    format.nChannels = 2;
-    format.nSamplesPerSec = kRate;
-    format.wBitsPerSample = 32;
+    format.formatTag = kWaveFormatIeeeFloat;
+    format.channels = 2;
+    format.sampleRate = kRate;
+    format.bitsPerSample = 32;
     return format;
 }
 

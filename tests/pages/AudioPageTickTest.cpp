@@ -41,10 +41,10 @@ protected:
     void SetUp() override {
         audio_.captureSession = CreateMadeSession;
         UseMadeRun(&run_);
-        run_.format.wFormatTag = kWaveFormatIeeeFloat;
-        run_.format.nChannels = 2;
-        run_.format.nSamplesPerSec = kRate;
-        run_.format.wBitsPerSample = 32;
+        run_.format.formatTag = kWaveFormatIeeeFloat;
+        run_.format.channels = 2;
+        run_.format.sampleRate = kRate;
+        run_.format.bitsPerSample = 32;
         PageFixture::SetUp();
         PageTraits::Conf().updateIntervalMs = 25;
     }

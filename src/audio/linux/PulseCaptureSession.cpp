@@ -84,10 +84,10 @@ public:
     // and the engine's float path takes it as it stands.
     WaveFormat Format() const override {
         WaveFormat format;
-        format.wFormatTag = kWaveFormatIeeeFloat;
-        format.nChannels = sampleSpec_.channels;
-        format.nSamplesPerSec = sampleSpec_.rate;
-        format.wBitsPerSample = 32;
+        format.formatTag = kWaveFormatIeeeFloat;
+        format.channels = sampleSpec_.channels;
+        format.sampleRate = sampleSpec_.rate;
+        format.bitsPerSample = 32;
         return format;
     }
 

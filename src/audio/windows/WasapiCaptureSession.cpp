@@ -115,13 +115,13 @@ public:
     WaveFormat Format() const override {
         WaveFormat format;
         if (mixFormat_ == nullptr) return format;
-        format.wFormatTag = mixFormat_->wFormatTag;
-        format.nChannels = mixFormat_->nChannels;
-        format.nSamplesPerSec = mixFormat_->nSamplesPerSec;
-        format.wBitsPerSample = mixFormat_->wBitsPerSample;
+        format.formatTag = mixFormat_->wFormatTag;
+        format.channels = mixFormat_->nChannels;
+        format.sampleRate = mixFormat_->nSamplesPerSec;
+        format.bitsPerSample = mixFormat_->wBitsPerSample;
         if (mixFormat_->wFormatTag == WAVE_FORMAT_EXTENSIBLE &&
             mixFormat_->cbSize >= sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) {
-            format.subFormatData1 =
+            format.subFormatTag =
                 reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mixFormat_)->SubFormat.Data1;
         }
         return format;

@@ -50,8 +50,7 @@ std::string OpenErrorText(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return "permission denied: add the user to the dialout group (sudo usermod -aG "
-                   "dialout $USER), then log out and in again";
+            return "permission denied";
         case EBUSY:
         case EWOULDBLOCK:
             return "busy: another program has it open";
@@ -87,7 +86,11 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     // writes never wait. Without O_TRUNC and before any write, a file opened by mistake stays
     // as it was.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(OpenErrorText(errno));
+    if (fd < 0) {
+        const int error = errno;
+        out.permissionDenied = error == EACCES || error == EPERM;
+        return fail(OpenErrorText(error));
+    }
     if (!IsSerialPort(fd)) {
         close(fd);
         Logger::Instance().Print("COM port open failed\n");

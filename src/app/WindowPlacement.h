@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QMainWindow;
+
+// Where the main window is and how big: restored from the settings at creation, kept on a
+// monitor whenever the program shows it, and stored back at the close.
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    // Watches `window`'s showing and moving from now on.
+    explicit WindowPlacement(QMainWindow* window);
+
+    // Size, position, staying on top and the maximized state from appSettings.frmMain.
+    void restore();
+    // Moves the window to the first monitor when no monitor holds it any more.
+    void ensureOnScreen();
+    // The window's normal geometry and maximized state into appSettings.frmMain.
+    void store();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rememberShownInNormalState();
+
+    QMainWindow* const window;
+    // Whether the window has been on screen in its normal state (not maximized, minimized or
+    // full screen); until then its normal geometry is the frame position it was given.
+    bool shownInNormalState = false;
+};
