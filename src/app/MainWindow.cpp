@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -256,9 +257,9 @@ void MainWindow::CreateMenus() {
 }
 
 void MainWindow::LoadSettings() {
-    // The settings clamp the window size to the screen, so they must know it before reading.
-    SetScreenSizeFunction(&PrimaryScreenSize);
-    loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
+    // The settings clamp the window size to the screen.
+    loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile, std::time(nullptr),
+                                               PrimaryScreenSize());
     if (!portForThisRun.empty()) {
         storedPortName = appSettings.serialPort.name;
         appSettings.serialPort.name = portForThisRun;

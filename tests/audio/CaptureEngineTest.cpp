@@ -63,7 +63,7 @@ void ProcessUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(done());
 }
 
-class CaptureEngine : public testing::Test {
+class CaptureEngineTest : public testing::Test {
 protected:
     void SetUp() override { UseMadeRun(&run); }
     void TearDown() override { UseMadeRun(nullptr); }
@@ -73,7 +73,7 @@ protected:
     LogCapture log;
 };
 
-TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
+TEST_F(CaptureEngineTest, Int16PacketsGiveLevelsAndMonoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 44100, 16);
     run.packets.push_back(MakePacket<std::int16_t>({32767, 32767, 32767, 32767}, 2));
     run.packets.push_back(MakePacket<std::int16_t>({-32768, 16384}, 1));
@@ -97,7 +97,7 @@ TEST_F(CaptureEngine, Int16PacketsGiveLevelsAndMonoSamples) {
     EXPECT_EQ(log.Count(kExiting), 1);
 }
 
-TEST_F(CaptureEngine, MonoFloatAndSilentPackets) {
+TEST_F(CaptureEngineTest, MonoFloatAndSilentPackets) {
     run.format = Format(kWaveFormatIeeeFloat, 1, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, -0.5f}, 2));
     run.packets.push_back(MakePacket<float>({}, 3, true));
@@ -113,7 +113,7 @@ TEST_F(CaptureEngine, MonoFloatAndSilentPackets) {
         log.Contains("WasapiCapture: Input capture started, 48000 Hz, 1 channels, 32 bits\n"));
 }
 
-TEST_F(CaptureEngine, UnsupportedFormatQueuesSilenceAndNoSamples) {
+TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
@@ -129,7 +129,7 @@ TEST_F(CaptureEngine, UnsupportedFormatQueuesSilenceAndNoSamples) {
     EXPECT_EQ(rate, 48000u);
 }
 
-TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
+TEST_F(CaptureEngineTest, FullLevelQueueDropsThePairButKeepsTheSamples) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (int i = 0; i < 64; ++i) {
         const float level = static_cast<float>(i) / 64.0f;
@@ -151,7 +151,7 @@ TEST_F(CaptureEngine, FullLevelQueueDropsThePairButKeepsTheSamples) {
 
 // A consumer of samples alone: no pair is computed or queued, so the queue never fills, while
 // the samples, their serial and the packet count go on as with levels.
-TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
+TEST_F(CaptureEngineTest, WithoutLevelsPacketsGiveOnlySamples) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (int i = 0; i < 100; ++i) {
         const float level = static_cast<float>(i) / 128.0f;
@@ -174,7 +174,7 @@ TEST_F(CaptureEngine, WithoutLevelsPacketsGiveOnlySamples) {
     EXPECT_EQ(engine.PacketsTaken(), 100u);
 }
 
-TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
+TEST_F(CaptureEngineTest, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
@@ -191,7 +191,7 @@ TEST_F(CaptureEngine, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) {
 
 // The consumer hears, with each wake-up's packets, whether they are clearly louder than the
 // ones before: the spectrum's capture, which computes no levels, tells it too.
-TEST_F(CaptureEngine, PacketNewsSaysWhenTheAudioGotLouder) {
+TEST_F(CaptureEngineTest, PacketNewsSaysWhenTheAudioGotLouder) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     for (const bool levels : {true, false}) {
         SCOPED_TRACE(levels ? "with levels" : "without levels");
@@ -229,7 +229,7 @@ struct FallbackCase {
     bool captures;
 };
 
-TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
+TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
     const std::string getDevice =
         "WasapiCapture: GetDevice(gone) failed: No such entity, falling back to default\n";
     const std::string getDefault =
@@ -275,7 +275,7 @@ TEST_F(CaptureEngine, EndpointChoiceFallsBackStepByStep) {
 // Without a server the thread reports the wait and tries again every retry period; the failed
 // attempts are logged once with their count, and capture begins by itself when the server
 // answers.
-TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
+TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -322,7 +322,7 @@ TEST_F(CaptureEngine, FailedConnectionIsRetriedUntilTheServerAnswers) {
 
 // A chosen device that goes away is waited for, never swapped for the default; a stream that
 // fails while the server answers is the device's failure.
-TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
+TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -364,7 +364,7 @@ TEST_F(CaptureEngine, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
 }
 
 // Reports of a stopped run carry its number, so that a page can tell them from the next run's.
-TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
+TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
@@ -382,7 +382,7 @@ TEST_F(CaptureEngine, EveryRunHasItsOwnNumber) {
         EXPECT_EQ(all[i].run, i < 3 ? first : engine.CurrentRun()) << i;
 }
 
-TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
+TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
@@ -396,7 +396,7 @@ TEST_F(CaptureEngine, StartWhileRunningKeepsTheRunningCapture) {
         log.Contains("WasapiCapture: Input capture started, 48000 Hz, 2 channels, 32 bits\n"));
 }
 
-TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
+TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
     {
         CaptureEngine neverStarted(CreateMadeSession);
         neverStarted.Stop();
@@ -409,7 +409,7 @@ TEST_F(CaptureEngine, StopWithoutThreadDoesNothing) {
               std::vector<std::string>{"WasapiCapture: Failed to create stop event\n"});
 }
 
-TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
+TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 96000, 32);
     run.CloseGate();
     CaptureEngine engine(CreateMadeSession);
@@ -427,7 +427,7 @@ TEST_F(CaptureEngine, SampleRateIsZeroUntilTheFormatIsKnown) {
     EXPECT_EQ(rate, 96000u);
 }
 
-TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
+TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     run.CloseGate();
     CaptureEngine engine(CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
@@ -436,7 +436,7 @@ TEST_F(CaptureEngine, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{kStarting, kExiting}));
 }
 
-TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
+TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, 0.5f}, 1));
     CaptureEngine engine(CreateMadeSession);
@@ -459,7 +459,7 @@ TEST_F(CaptureEngine, LevelsSurviveStopWhileSamplesAreResetByStart) {
     engine.Stop();
 }
 
-TEST_F(CaptureEngine, StreamFailureIsLoggedAndCaptureResumes) {
+TEST_F(CaptureEngineTest, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
     CaptureEngine engine(CreateMadeSession, kRetryMs);
