@@ -47,7 +47,7 @@ unsigned TypedInRange(const QLineEdit* edit, const SettingSpec& setting, unsigne
                                                                     : previous;
 }
 
-// "Supply current (100-100000 mA)".
+// The caption followed by the range and unit: "<caption> (<minimum>-<maximum> <unit>)".
 QString CaptionWithRange(const char* caption, const SettingSpec& setting) {
     return QString::asprintf("%s (%d-%d %s)", caption, setting.Minimum(), setting.Maximum(),
                              std::string(setting.unit).c_str());

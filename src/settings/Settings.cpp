@@ -16,26 +16,28 @@ Settings appSettings;
 
 namespace {
 
+// Calls `step` with each name of a dotted path in turn.
+template <typename Step>
+void ForEachName(std::string_view path, Step step) {
+    for (std::size_t begin = 0; begin <= path.size();) {
+        const std::size_t end = std::min(path.find('.', begin), path.size());
+        step(path.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
 // The object at `path` ("logging.consoleFont") inside `root`; JSON null when any step on the way
 // is missing or no object.
 const Json::Value& GroupAt(const Json::Value& root, std::string_view path) {
     const Json::Value* group = &root;
-    for (std::size_t begin = 0; begin <= path.size();) {
-        const std::size_t end = std::min(path.find('.', begin), path.size());
-        group = &JsonMember(*group, path.substr(begin, end - begin));
-        begin = end + 1;
-    }
+    ForEachName(path, [&group](std::string_view name) { group = &JsonMember(*group, name); });
     return *group;
 }
 
 // The object at `path`, made where it is missing.
 Json::Value& GroupAt(Json::Value& root, std::string_view path) {
     Json::Value* group = &root;
-    for (std::size_t begin = 0; begin <= path.size();) {
-        const std::size_t end = std::min(path.find('.', begin), path.size());
-        group = &(*group)[std::string(path.substr(begin, end - begin))];
-        begin = end + 1;
-    }
+    ForEachName(path, [&group](std::string_view name) { group = &(*group)[std::string(name)]; });
     return *group;
 }
 
