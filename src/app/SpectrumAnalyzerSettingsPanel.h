@@ -14,8 +14,8 @@ class SpectrumAnalyzerSettingsPanel : public AudioSlidersFrame {
 public:
     static constexpr int kLedsPerBandMin = SettingFor("spectrumAnalyzer.ledsPerBand").Minimum();
     static constexpr int kLedsPerBandMax = SettingFor("spectrumAnalyzer.ledsPerBand").Maximum();
-    static constexpr int kFreqMin = static_cast<int>(SharedRange::kFrequencyHz.minimum);
-    static constexpr int kFreqMax = static_cast<int>(SharedRange::kFrequencyHz.maximum);
+    static constexpr int kFreqMin = SettingFor("spectrumAnalyzer.minFreqHz").Minimum();
+    static constexpr int kFreqMax = SettingFor("spectrumAnalyzer.maxFreqHz").Maximum();
 
     // `conf` must outlive the frame.
     SpectrumAnalyzerSettingsPanel(QWidget* owner, SpectrumAnalyzerConf* conf);

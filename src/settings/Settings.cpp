@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "settings/JsonFile.h"
 #include "settings/JsonRead.h"
@@ -47,6 +48,27 @@ template <typename Access>
 decltype(auto) FieldIn(const Settings& settings, Access access) {
     return std::as_const(access(const_cast<Settings&>(settings)));
 }
+
+// The reader knows these ways of treating a value out of range: clamping for numbers with a
+// fraction, the default for unsigned whole numbers, and ignoring it for whole numbers.
+consteval bool ReaderKnowsEveryRow() {
+    for (const SettingSpec& setting : kSettingsTable) {
+        const bool fraction = std::holds_alternative<FieldOf<float>>(setting.field);
+        const bool whole = std::holds_alternative<FieldOf<int>>(setting.field) ||
+                           std::holds_alternative<FieldOf<unsigned>>(setting.field);
+        if (setting.range && !fraction && !whole) return false;
+        if (fraction && setting.range && setting.outOfRange != OutOfRange::kClamped) return false;
+        if (setting.outOfRange == OutOfRange::kClamped && !(fraction && setting.range))
+            return false;
+        if (setting.outOfRange == OutOfRange::kDefault &&
+            !std::holds_alternative<FieldOf<unsigned>>(setting.field)) {
+            return false;
+        }
+        if (setting.screenBound.axis != ScreenBound::kNone && !whole) return false;
+    }
+    return true;
+}
+static_assert(ReaderKnowsEveryRow(), "a row of the settings table the reader cannot follow");
 
 const Settings& Defaults() {
     static const Settings defaults;
