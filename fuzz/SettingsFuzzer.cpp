@@ -12,9 +12,7 @@
 
 namespace {
 
-ScreenSize FullHdScreen() {
-    return ScreenSize{1920, 1080};
-}
+constexpr ScreenSize kFullHdScreen{1920, 1080};
 
 [[noreturn]] void Fail(const char* what, const std::string& written) {
     std::fprintf(stderr, "settings_fuzzer: %s\n--- written document ---\n%s\n", what,
@@ -24,11 +22,6 @@ ScreenSize FullHdScreen() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SetScreenSizeFunction(FullHdScreen);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Json::Value root;
@@ -36,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Settings first;
-    first.FromJson(root);
+    first.FromJson(root, kFullHdScreen);
     if (first.ws2812.manualControl.size() != first.ws2812.ledCount) {
         Fail("colour list does not match ledCount", "");
     }
@@ -50,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("written document does not parse", written);
     }
     Settings second;
-    second.FromJson(reread);
+    second.FromJson(reread, kFullHdScreen);
     Json::Value secondDocument;
     second.ToJson(secondDocument);
     // Texts, not values: the parsed copy types its numbers differently.

@@ -3,22 +3,26 @@
 #include <QString>
 #include <QWidget>
 
+#include "settings/SettingsTable.h"
+
 class QGridLayout;
 class QLabel;
 class QSlider;
 
-// Ranges shared by the two audio pages' settings; the captions are formatted from them.
+// The slider ranges, from the ranges both audio pages' settings share; the captions are
+// formatted from them.
 namespace AudioSliderRange {
-inline constexpr int kGainMin = 1;  // slider positions, tenths of the gain factor
-inline constexpr int kGainMax = 50;
-inline constexpr int kBrightnessMin = 2;
-inline constexpr int kBrightnessMax = 255;
-inline constexpr int kIntervalMin = 15;
-inline constexpr int kIntervalMax = 100;
-inline constexpr int kFloorMin = -80;
-inline constexpr int kFloorMax = -10;
-inline constexpr int kSmoothingMin = 0;
-inline constexpr int kSmoothingMax = 95;
+// Slider positions are tenths of the gain factor.
+inline constexpr int kGainMin = static_cast<int>(SharedRange::kGain.minimum * 10 + 0.5);
+inline constexpr int kGainMax = static_cast<int>(SharedRange::kGain.maximum * 10 + 0.5);
+inline constexpr int kBrightnessMin = static_cast<int>(SharedRange::kMaxBrightness.minimum);
+inline constexpr int kBrightnessMax = static_cast<int>(SharedRange::kMaxBrightness.maximum);
+inline constexpr int kIntervalMin = static_cast<int>(SharedRange::kUpdateIntervalMs.minimum);
+inline constexpr int kIntervalMax = static_cast<int>(SharedRange::kUpdateIntervalMs.maximum);
+inline constexpr int kFloorMin = static_cast<int>(SharedRange::kMeterFloorDb.minimum);
+inline constexpr int kFloorMax = static_cast<int>(SharedRange::kMeterFloorDb.maximum);
+inline constexpr int kSmoothingMin = static_cast<int>(SharedRange::kSmoothingPct.minimum);
+inline constexpr int kSmoothingMax = static_cast<int>(SharedRange::kSmoothingPct.maximum);
 }  // namespace AudioSliderRange
 
 // The texts beside the sliders, in units.

@@ -11,9 +11,12 @@
 
 #include "app/FontApply.h"
 #include "common/StrToIntDef.h"
+#include "settings/SettingsTable.h"
 #include "shell/NamedWidget.h"
 
 namespace {
+
+constexpr const SettingSpec& kMaxFileSize = SettingFor("logging.maxFileSize");
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = MakeNamed<QLabel>(name, parent, text);
@@ -118,8 +121,9 @@ void LogSettingsPanel::Save() {
 
     conf->maxFileSize =
         StrToIntDef(logMaxFileSizeComboBox->currentText().toStdString(), conf->maxFileSize);
-    if (conf->maxFileSize < 0 || conf->maxFileSize > kMaxFileSizeLimit) {
-        conf->maxFileSize = kDefaultMaxFileSize;
+    // A typed limit outside the range is replaced by the default.
+    if (conf->maxFileSize < kMaxFileSize.Minimum() || conf->maxFileSize > kMaxFileSize.Maximum()) {
+        conf->maxFileSize = LogConf{}.maxFileSize;
     }
 
     if (logRotateComboBox->currentIndex() >= 0) {

@@ -15,10 +15,6 @@ class QPushButton;
 class LogSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    // A larger typed file size limit than this is replaced by the default.
-    static constexpr int kMaxFileSizeLimit = 1048576000;
-    static constexpr int kDefaultMaxFileSize = 10485760;
-
     // `conf` must outlive the frame.
     LogSettingsPanel(QWidget* owner, LogConf* conf);
 

@@ -164,9 +164,8 @@ void MainWindow::CreateMenus() {
 }
 
 void MainWindow::LoadSettings() {
-    // The settings clamp the window size to the screen, so they must know it before reading.
-    SetScreenSizeFunction(&PrimaryScreenSize);
-    persistence->load();
+    // The settings clamp the window size to the screen.
+    persistence->load(PrimaryScreenSize());
 
     placement->restore();
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "app/AudioVisualisationSettingsPanel.h"
@@ -25,28 +27,30 @@
 #include "ledout/ComPort.h"
 #include "ledout/PortList.h"
 #include "log/Log.h"
+#include "settings/SettingsTable.h"
 #include "shell/NamedWidget.h"
 
 namespace {
 
 // The size it opens at when its pages need no more.
 constexpr QSize kDefaultSize(499, 505);
-constexpr int kMaxLedCount = 1024;
 
-// The ranges of the power keys, as the settings reader checks them.
-struct FieldRange {
-    int minimum;
-    int maximum;
-};
-constexpr FieldRange kSupplyMilliamps{100, 100000};
-constexpr FieldRange kMilliampsPerChannel{1, 60};
-constexpr FieldRange kIdleMilliampsPerLed{0, 10};
+constexpr const SettingSpec& kLedCount = SettingFor("ws2812.ledCount");
+constexpr const SettingSpec& kSupplyMilliamps = SettingFor("ws2812.supplyMilliamps");
+constexpr const SettingSpec& kMilliampsPerChannel = SettingFor("ws2812.milliampsPerChannel");
+constexpr const SettingSpec& kIdleMilliampsPerLed = SettingFor("ws2812.idleMilliampsPerLed");
 
-// The typed number when it lies in `range`, otherwise `previous`.
-unsigned TypedInRange(const QLineEdit* edit, FieldRange range, unsigned previous) {
+// The typed number when it lies in the setting's range, otherwise `previous`.
+unsigned TypedInRange(const QLineEdit* edit, const SettingSpec& setting, unsigned previous) {
     const int typed = StrToIntDef(edit->text().toStdString(), -1);
-    return typed >= range.minimum && typed <= range.maximum ? static_cast<unsigned>(typed)
-                                                            : previous;
+    return typed >= setting.Minimum() && typed <= setting.Maximum() ? static_cast<unsigned>(typed)
+                                                                    : previous;
+}
+
+// The caption followed by the range and unit: "<caption> (<minimum>-<maximum> <unit>)".
+QString CaptionWithRange(const char* caption, const SettingSpec& setting) {
+    return QString::asprintf("%s (%d-%d %s)", caption, setting.Minimum(), setting.Maximum(),
+                             std::string(setting.unit).c_str());
 }
 
 const char* EnabledText(bool enabled) {
@@ -183,16 +187,18 @@ QGroupBox* SettingsDialog::CreatePowerGroup(QWidget* page) {
     powerGroup = MakeNamed<QGroupBox>("grpPower", page, "Power");
     powerLimitEnabledCheckBox = MakeNamed<QCheckBox>(
         "chbPowerLimitEnabled", powerGroup, "Dim frames that would draw more than the supply");
-    supplyMilliampsLabel =
-        MakeNamed<QLabel>("lblSupplyMilliamps", powerGroup, "Supply current (100-100000 mA)");
+    supplyMilliampsLabel = MakeNamed<QLabel>("lblSupplyMilliamps", powerGroup,
+                                             CaptionWithRange("Supply current", kSupplyMilliamps));
     supplyMilliampsEdit = MakeNamed<QLineEdit>("edSupplyMilliamps", powerGroup);
     milliampsPerChannelLabel =
-        MakeNamed<QLabel>("lblMilliampsPerChannel", powerGroup, "Per channel at 255 (1-60 mA)");
+        MakeNamed<QLabel>("lblMilliampsPerChannel", powerGroup,
+                          CaptionWithRange("Per channel at 255", kMilliampsPerChannel));
     milliampsPerChannelEdit = MakeNamed<QLineEdit>("edMilliampsPerChannel", powerGroup);
     milliampsPerChannelEdit->setToolTip(
         "Current of one colour channel at full brightness; about 20 mA for a WS2812B");
     idleMilliampsPerLedLabel =
-        MakeNamed<QLabel>("lblIdleMilliampsPerLed", powerGroup, "Per LED when dark (0-10 mA)");
+        MakeNamed<QLabel>("lblIdleMilliampsPerLed", powerGroup,
+                          CaptionWithRange("Per LED when dark", kIdleMilliampsPerLed));
     idleMilliampsPerLedEdit = MakeNamed<QLineEdit>("edIdleMilliampsPerLed", powerGroup);
     powerEstimateLabel = MakeNamed<QLabel>("lblPowerEstimate", powerGroup);
     powerEstimateLabel->setWordWrap(true);
@@ -345,8 +351,9 @@ void SettingsDialog::onApplyClicked() {
     working.serialPort.openAtStartup = serialPortOpenAtStartupCheckBox->isChecked();
     working.serialPort.autoReinit = serialPortAutoReinitCheckBox->isChecked();
 
+    // The dialog asks for at least one LED, where the file may hold none.
     const int ledCount = StrToIntDef(ledCountComboBox->currentText().toStdString(), -1);
-    if (ledCount >= 1 && ledCount <= kMaxLedCount) {
+    if (ledCount >= std::max(1, kLedCount.Minimum()) && ledCount <= kLedCount.Maximum()) {
         working.ws2812.ledCount = static_cast<unsigned>(ledCount);
     }
     working.ws2812.manualControl.resize(working.ws2812.ledCount, Ws2812Color{});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,8 +32,8 @@ std::string SettingsPersistence::fileFor(const StartOptions& options) {
                                         : options.settingsFile;
 }
 
-void SettingsPersistence::load() {
-    report = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
+void SettingsPersistence::load(ScreenSize screen) {
+    report = ReadSettingsKeepingUnreadable(appSettings, settingsFile, std::time(nullptr), screen);
     if (!portForThisRun.empty()) {
         storedPortName = appSettings.serialPort.name;
         appSettings.serialPort.name = portForThisRun;

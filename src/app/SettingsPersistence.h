@@ -28,7 +28,7 @@ public:
 
     // Reads appSettings, keeping an unreadable file aside; the terminal hears of a problem at
     // once, as the log may reach neither a file nor a window yet.
-    void load();
+    void load(ScreenSize screen);
     // Logs what reading the file found, once the log reaches its listeners.
     void logLoadProblem() const;
     // The start-up is over: changes are saved from here on, and an unreadable file is reported

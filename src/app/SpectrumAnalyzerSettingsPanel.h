@@ -2,6 +2,7 @@
 
 #include "app/AudioSliders.h"
 #include "settings/Settings.h"
+#include "settings/SettingsTable.h"
 
 class QCheckBox;
 class QLabel;
@@ -11,10 +12,10 @@ class QLineEdit;
 class SpectrumAnalyzerSettingsPanel : public AudioSlidersFrame {
     Q_OBJECT
 public:
-    static constexpr int kLedsPerBandMin = 1;
-    static constexpr int kLedsPerBandMax = 128;
-    static constexpr int kFreqMin = 20;
-    static constexpr int kFreqMax = 20000;
+    static constexpr int kLedsPerBandMin = SettingFor("spectrumAnalyzer.ledsPerBand").Minimum();
+    static constexpr int kLedsPerBandMax = SettingFor("spectrumAnalyzer.ledsPerBand").Maximum();
+    static constexpr int kFreqMin = SettingFor("spectrumAnalyzer.minFreqHz").Minimum();
+    static constexpr int kFreqMax = SettingFor("spectrumAnalyzer.maxFreqHz").Maximum();
 
     // `conf` must outlive the frame.
     SpectrumAnalyzerSettingsPanel(QWidget* owner, SpectrumAnalyzerConf* conf);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -14,11 +13,11 @@
 
 namespace {
 
-const Json::Value* FindMember(const Json::Value& object, const char* key) {
+const Json::Value* FindMember(const Json::Value& object, std::string_view key) {
     if (!object.isObject()) {
         return nullptr;
     }
-    return object.find(key, key + std::strlen(key));
+    return object.find(key.data(), key.data() + key.size());
 }
 
 // A whole number between minimum and maximum: integers, reals truncated toward zero, booleans
@@ -151,7 +150,7 @@ std::optional<std::string> ToString(const Json::Value& value) {
 
 }  // namespace
 
-void ReadJsonString(const Json::Value& object, const char* key, std::string& field) {
+void ReadJsonString(const Json::Value& object, std::string_view key, std::string& field) {
     if (const Json::Value* member = FindMember(object, key)) {
         if (auto text = ToString(*member)) {
             field = std::move(*text);
@@ -159,16 +158,16 @@ void ReadJsonString(const Json::Value& object, const char* key, std::string& fie
     }
 }
 
-void ReadJsonInt(const Json::Value& object, const char* key, int& field) {
+void ReadJsonInt(const Json::Value& object, std::string_view key, int& field) {
     ReadJsonIntInRange(object, key, field, std::numeric_limits<int>::min(),
                        std::numeric_limits<int>::max());
 }
 
-void ReadJsonUInt(const Json::Value& object, const char* key, unsigned& field) {
+void ReadJsonUInt(const Json::Value& object, std::string_view key, unsigned& field) {
     ReadJsonUIntInRange(object, key, field, 0, std::numeric_limits<unsigned>::max());
 }
 
-void ReadJsonBool(const Json::Value& object, const char* key, bool& field) {
+void ReadJsonBool(const Json::Value& object, std::string_view key, bool& field) {
     if (const Json::Value* member = FindMember(object, key)) {
         if (const auto truth = ToBool(*member)) {
             field = *truth;
@@ -176,7 +175,7 @@ void ReadJsonBool(const Json::Value& object, const char* key, bool& field) {
     }
 }
 
-void ReadJsonFloat(const Json::Value& object, const char* key, float& field) {
+void ReadJsonFloat(const Json::Value& object, std::string_view key, float& field) {
     if (const Json::Value* member = FindMember(object, key)) {
         if (const auto number = ToFloat(*member)) {
             field = *number;
@@ -184,7 +183,7 @@ void ReadJsonFloat(const Json::Value& object, const char* key, float& field) {
     }
 }
 
-void ReadJsonIntInRange(const Json::Value& object, const char* key, int& field, int minimum,
+void ReadJsonIntInRange(const Json::Value& object, std::string_view key, int& field, int minimum,
                         int maximum) {
     if (const Json::Value* member = FindMember(object, key)) {
         const auto number = ToInt(*member);
@@ -194,7 +193,7 @@ void ReadJsonIntInRange(const Json::Value& object, const char* key, int& field, 
     }
 }
 
-void ReadJsonUIntInRange(const Json::Value& object, const char* key, unsigned& field,
+void ReadJsonUIntInRange(const Json::Value& object, std::string_view key, unsigned& field,
                          unsigned minimum, unsigned maximum) {
     if (const Json::Value* member = FindMember(object, key)) {
         const auto number = ToUInt(*member);
@@ -204,7 +203,7 @@ void ReadJsonUIntInRange(const Json::Value& object, const char* key, unsigned& f
     }
 }
 
-const Json::Value& JsonMember(const Json::Value& object, const char* key) {
+const Json::Value& JsonMember(const Json::Value& object, std::string_view key) {
     const Json::Value* member = FindMember(object, key);
     return member ? *member : Json::Value::nullSingleton();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,8 @@ struct FontConf {
     enum Style : unsigned { kBold = 1, kItalic = 2, kUnderline = 4 };
 
     std::string name = "Tahoma";
-    int size = 8;        // points, 4..72
+    int size = 8;        // points
     unsigned style = 0;  // a set of Style bits
-
-    void FromJson(const Json::Value& value);
-    void ToJson(Json::Value& value) const;
 };
 
 struct LogConf {
@@ -27,43 +25,34 @@ struct LogConf {
 
     bool logToFile = false;
     bool flush = false;
-    int maxFileSize = 10485760;  // bytes, 0..1048576000; 0 = no limit
+    int maxFileSize = 10485760;  // bytes; 0 = no limit
     bool timestamps = true;
-    unsigned logRotate = 1;         // 0..5 old files kept
-    unsigned maxUiLogLines = 5000;  // 100..10000
+    unsigned logRotate = 1;  // old files kept
+    unsigned maxUiLogLines = 5000;
     FontConf consoleFont;
     unsigned windowWidth = 630;
     unsigned windowHeight = 400;
     bool showWindowAtStartup = false;
-
-    void FromJson(const Json::Value& value);
-    void ToJson(Json::Value& value) const;
 };
 
 // The settings both audio pages have, each with defaults of its own.
 struct AudioCaptureConf {
-    float gain = 1.0f;  // 0.1..5.0
+    float gain = 1.0f;
     bool autoStart = false;
-    unsigned maxBrightness = 20;     // 2..255
-    unsigned updateIntervalMs = 25;  // 15..100
-    int meterFloorDb = -40;          // -80..-10
+    unsigned maxBrightness = 20;
+    unsigned updateIntervalMs = 25;
+    int meterFloorDb = -40;
     bool peakDetect = true;
-    unsigned smoothingPct = 0;  // 0..95
+    unsigned smoothingPct = 0;
     std::string audioDeviceId;  // empty = the default endpoint
     bool audioInput = false;
-
-    void SharedFromJson(const Json::Value& value);
-    void SharedToJson(Json::Value& value) const;
 };
 
 struct AudioVisualisationConf : AudioCaptureConf {
     AudioVisualisationConf() { gain = 1.5f; }
 
     bool stereoSeparate = false;
-    unsigned stereoDirection = 0;  // 0..2
-
-    void FromJson(const Json::Value& value);
-    void ToJson(Json::Value& value) const;
+    unsigned stereoDirection = 0;
 };
 
 struct SpectrumAnalyzerConf : AudioCaptureConf {
@@ -73,16 +62,20 @@ struct SpectrumAnalyzerConf : AudioCaptureConf {
         smoothingPct = 30;
     }
 
-    unsigned ledsPerBand = 8;    // 1..128
-    unsigned minFreqHz = 40;     // 20..20000, below maxFreqHz
-    unsigned maxFreqHz = 16000;  // 20..20000
+    unsigned ledsPerBand = 8;
+    unsigned minFreqHz = 40;  // below maxFreqHz
+    unsigned maxFreqHz = 16000;
     bool alternateDirection = false;
-
-    void FromJson(const Json::Value& value);
-    void ToJson(Json::Value& value) const;
 };
 
-// Everything the program keeps between runs, as one plain value.
+// The primary screen's size in pixels, which bounds the window size read from the file.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Everything the program keeps between runs, as one plain value. Each key's range, unit and
+// handling is in settings/SettingsTable.h.
 struct Settings {
     struct FrmMain {
         int positionX = 30;
@@ -108,17 +101,17 @@ struct Settings {
     };
 
     struct WS2812 {
-        unsigned ledCount = 8;                   // 0..1024
+        unsigned ledCount = 8;
         std::vector<Ws2812Color> manualControl;  // always ledCount colours after a read
         bool manualControlApplyImmediately = true;
         bool turnOffOnClose = true;
         // The power budget: frames that would draw more than the supply gives are dimmed.
         bool powerLimitEnabled = false;
-        unsigned supplyMilliamps = 2000;    // 100..100000
-        unsigned milliampsPerChannel = 20;  // 1..60, one channel at full brightness
-        unsigned idleMilliampsPerLed = 1;   // 0..10
+        unsigned supplyMilliamps = 2000;
+        unsigned milliampsPerChannel = 20;  // one channel at full brightness
+        unsigned idleMilliampsPerLed = 1;
         // The idle line between frames that makes the strip show a frame.
-        unsigned latchGapUs = 300;  // 50..5000
+        unsigned latchGapUs = 300;
     };
 
     FrmMain frmMain;
@@ -129,23 +122,16 @@ struct Settings {
     SpectrumAnalyzerConf spectrumAnalyzer;
 
     // The object changes only on kLoadOk or kLoadFromBackup. `problem`, when given, receives
-    // what was wrong with the file itself ("" when it loaded).
-    LoadStatus Read(const std::string& path, std::string* problem = nullptr);
+    // what was wrong with the file itself ("" when it loaded). Without a `screen` the window
+    // size has no upper bound.
+    LoadStatus Read(const std::string& path, std::string* problem = nullptr,
+                    std::optional<ScreenSize> screen = std::nullopt);
     // The previous file is kept as path + ".bak". `failure`, when given, receives why a save
     // failed.
     SaveStatus Write(const std::string& path, std::string* failure = nullptr) const;
-    void FromJson(const Json::Value& root);
+    void FromJson(const Json::Value& root, std::optional<ScreenSize> screen = std::nullopt);
     void ToJson(Json::Value& root) const;
 };
 
 // The one instance the program works with.
 extern Settings appSettings;
-
-// The window-size bounds depend on the primary screen, which only the GUI knows; the program
-// installs a function that reports it. Without one the sizes have no upper bound.
-struct ScreenSize {
-    int width = 0;
-    int height = 0;
-};
-using ScreenSizeFunction = ScreenSize (*)();
-void SetScreenSizeFunction(ScreenSizeFunction function);

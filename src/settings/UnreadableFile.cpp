@@ -82,7 +82,8 @@ std::string SettingsLoadReport::Message(const std::string& path) const {
 }
 
 SettingsLoadReport ReadSettingsKeepingUnreadable(Settings& settings, const std::string& path,
-                                                 std::time_t now) {
+                                                 std::time_t now,
+                                                 std::optional<ScreenSize> screen) {
     SettingsLoadReport report;
     std::string file = FollowLinks(path);
     if (file.empty()) file = path;
@@ -95,13 +96,13 @@ SettingsLoadReport ReadSettingsKeepingUnreadable(Settings& settings, const std::
         report.problem = "holds no settings object";
     }
     if (fileStatus == kLoadOk) {
-        settings.FromJson(root);
+        settings.FromJson(root, screen);
         report.status = kLoadOk;
         return report;
     }
     const LoadStatus backupStatus = LoadJsonFile(file + ".bak", root);
     const bool backupLoaded = backupStatus == kLoadOk;
-    if (backupLoaded) settings.FromJson(root);
+    if (backupLoaded) settings.FromJson(root, screen);
     report.status = backupLoaded ? kLoadFromBackup : backupStatus;
 
     // With its backup loaded, a file that failed becomes the backup at the next save, as it

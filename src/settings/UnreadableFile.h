@@ -1,11 +1,11 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "settings/FileStatus.h"
-
-struct Settings;
+#include "settings/Settings.h"
 
 // How many copies of unreadable settings files are kept beside the settings file; older ones
 // are removed when a new one is made.
@@ -34,6 +34,8 @@ struct SettingsLoadReport {
 // the file is too large to be read at all, the file is renamed to
 // "<file>.unreadable-YYYYMMDD-HHMMSS" (the time `now`, local) before the defaults take its
 // place, so that no save overwrites it. A symbolic link is followed: the file it ends at is the
-// one moved. The newest kMaxUnreadableCopies such copies are kept.
+// one moved. The newest kMaxUnreadableCopies such copies are kept. `screen` bounds the window
+// size as in Settings::Read.
 SettingsLoadReport ReadSettingsKeepingUnreadable(Settings& settings, const std::string& path,
-                                                 std::time_t now = std::time(nullptr));
+                                                 std::time_t now = std::time(nullptr),
+                                                 std::optional<ScreenSize> screen = std::nullopt);

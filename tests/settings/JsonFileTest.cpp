@@ -180,7 +180,6 @@ TEST(SaveFileSafelyTest, FirstSaveMakesNoBackupLaterSavesKeepThePreviousFile) {
 }
 
 TEST(SettingsWriteFileTest, WriteThenReadGivesTheSameSettings) {
-    const ScreenSizeGuard screen;
     TempDir dir;
     const std::string path = dir / "pixtrel/pixtrel.json";
     Settings settings = CustomSettings();
@@ -189,7 +188,7 @@ TEST(SettingsWriteFileTest, WriteThenReadGivesTheSameSettings) {
     EXPECT_FALSE(PathExists(path + ".bak"));
 
     Settings readBack;
-    ASSERT_EQ(readBack.Read(path), kLoadOk);
+    ASSERT_EQ(readBack.Read(path, nullptr, kFullHdScreen), kLoadOk);
     ExpectSameSettings(readBack, settings);
 
     // The second save keeps the first document as the backup, which a broken file falls back to.
@@ -197,7 +196,7 @@ TEST(SettingsWriteFileTest, WriteThenReadGivesTheSameSettings) {
     ASSERT_EQ(settings.Write(path), 0);
     WriteTextFile(path, "{\"frmMain\": ");
     Settings fromBackup;
-    ASSERT_EQ(fromBackup.Read(path), kLoadFromBackup);
+    ASSERT_EQ(fromBackup.Read(path, nullptr, kFullHdScreen), kLoadFromBackup);
     ExpectSameSettings(fromBackup, CustomSettings());
 
     // The next save replaces the broken file and moves it to the backup.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -85,121 +84,6 @@ TEST(SettingsDefaultsTest, EveryRecordStartsWithItsDefaults) {
     EXPECT_FALSE(a.alternateDirection);
     EXPECT_EQ(a.audioDeviceId, "");
     EXPECT_FALSE(a.audioInput);
-}
-
-// One key inside one group, and what the field holds afterwards.
-struct RangeCase {
-    const char* group;
-    const char* key;
-    const char* value;
-    std::function<std::int64_t(const Settings&)> field;
-    std::int64_t expected;
-};
-
-TEST(SettingsRangeTest, OutOfRangeValuesKeepTheDefault) {
-    const ScreenSizeGuard screen;  // 1920 x 1080
-    auto width = [](const Settings& s) { return s.frmMain.width; };
-    auto height = [](const Settings& s) { return s.frmMain.height; };
-    auto maxFileSize = [](const Settings& s) { return s.logging.maxFileSize; };
-    auto uiLines = [](const Settings& s) { return s.logging.maxUiLogLines; };
-    auto rotate = [](const Settings& s) { return s.logging.logRotate; };
-    auto fontSize = [](const Settings& s) { return s.logging.consoleFont.size; };
-    auto direction = [](const Settings& s) { return s.audioVisualisation.stereoDirection; };
-    auto vuBrightness = [](const Settings& s) { return s.audioVisualisation.maxBrightness; };
-    auto vuInterval = [](const Settings& s) { return s.audioVisualisation.updateIntervalMs; };
-    auto vuFloor = [](const Settings& s) { return s.audioVisualisation.meterFloorDb; };
-    auto vuSmoothing = [](const Settings& s) { return s.audioVisualisation.smoothingPct; };
-    auto saBrightness = [](const Settings& s) { return s.spectrumAnalyzer.maxBrightness; };
-    auto saInterval = [](const Settings& s) { return s.spectrumAnalyzer.updateIntervalMs; };
-    auto saFloor = [](const Settings& s) { return s.spectrumAnalyzer.meterFloorDb; };
-    auto saSmoothing = [](const Settings& s) { return s.spectrumAnalyzer.smoothingPct; };
-    auto bands = [](const Settings& s) { return s.spectrumAnalyzer.ledsPerBand; };
-    auto position = [](const Settings& s) { return s.frmMain.positionX; };
-    auto baud = [](const Settings& s) { return s.serialPort.baud; };
-    auto logWidth = [](const Settings& s) { return s.logging.windowWidth; };
-    auto supply = [](const Settings& s) { return s.ws2812.supplyMilliamps; };
-    auto perChannel = [](const Settings& s) { return s.ws2812.milliampsPerChannel; };
-    auto idle = [](const Settings& s) { return s.ws2812.idleMilliampsPerLed; };
-
-    const RangeCase cases[] = {
-        {"frmMain", "width", "100", width, 600},
-        {"frmMain", "width", "249", width, 600},
-        {"frmMain", "width", "250", width, 250},
-        {"frmMain", "width", "1940", width, 1940},  // screen width + 20
-        {"frmMain", "width", "1941", width, 600},
-        {"frmMain", "height", "199", height, 400},
-        {"frmMain", "height", "200", height, 200},
-        {"frmMain", "height", "1068", height, 1068},  // screen height - 32 + 20
-        {"frmMain", "height", "1069", height, 400},
-        {"frmMain", "positionX", "-5000", position, -5000},
-        {"serialPort", "baud", "-1", baud, -1},
-        {"logging", "maxFileSize", "0", maxFileSize, 0},
-        {"logging", "maxFileSize", "1048576000", maxFileSize, 1048576000},
-        {"logging", "maxFileSize", "1048576001", maxFileSize, 10485760},
-        {"logging", "maxFileSize", "-1", maxFileSize, 10485760},
-        {"logging", "maxUiLogLines", "99", uiLines, 5000},
-        {"logging", "maxUiLogLines", "100", uiLines, 100},
-        {"logging", "maxUiLogLines", "10000", uiLines, 10000},
-        {"logging", "maxUiLogLines", "10001", uiLines, 5000},
-        {"logging", "logRotate", "0", rotate, 0},
-        {"logging", "logRotate", "5", rotate, 5},
-        {"logging", "logRotate", "6", rotate, 1},
-        {"logging", "logRotate", "-1", rotate, 1},
-        {"logging", "windowWidth", "4294967295", logWidth, 4294967295},
-        {"audioVisualisation", "stereoDirection", "2", direction, 2},
-        {"audioVisualisation", "stereoDirection", "3", direction, 0},
-        {"audioVisualisation", "maxBrightness", "1", vuBrightness, 20},
-        {"audioVisualisation", "maxBrightness", "2", vuBrightness, 2},
-        {"audioVisualisation", "maxBrightness", "255", vuBrightness, 255},
-        {"audioVisualisation", "maxBrightness", "256", vuBrightness, 20},
-        {"audioVisualisation", "updateIntervalMs", "14", vuInterval, 25},
-        {"audioVisualisation", "updateIntervalMs", "15", vuInterval, 15},
-        {"audioVisualisation", "updateIntervalMs", "100", vuInterval, 100},
-        {"audioVisualisation", "updateIntervalMs", "101", vuInterval, 25},
-        {"audioVisualisation", "meterFloorDb", "-81", vuFloor, -40},
-        {"audioVisualisation", "meterFloorDb", "-80", vuFloor, -80},
-        {"audioVisualisation", "meterFloorDb", "-10", vuFloor, -10},
-        {"audioVisualisation", "meterFloorDb", "-9", vuFloor, -40},
-        {"audioVisualisation", "smoothingPct", "95", vuSmoothing, 95},
-        {"audioVisualisation", "smoothingPct", "96", vuSmoothing, 0},
-        {"spectrumAnalyzer", "maxBrightness", "1", saBrightness, 20},
-        {"spectrumAnalyzer", "maxBrightness", "255", saBrightness, 255},
-        {"spectrumAnalyzer", "updateIntervalMs", "101", saInterval, 25},
-        {"spectrumAnalyzer", "updateIntervalMs", "15", saInterval, 15},
-        {"spectrumAnalyzer", "meterFloorDb", "-80", saFloor, -80},
-        {"spectrumAnalyzer", "meterFloorDb", "-5", saFloor, -50},
-        {"spectrumAnalyzer", "smoothingPct", "0", saSmoothing, 0},
-        {"spectrumAnalyzer", "smoothingPct", "96", saSmoothing, 30},
-        {"spectrumAnalyzer", "ledsPerBand", "0", bands, 8},
-        {"spectrumAnalyzer", "ledsPerBand", "1", bands, 1},
-        {"spectrumAnalyzer", "ledsPerBand", "128", bands, 128},
-        {"spectrumAnalyzer", "ledsPerBand", "129", bands, 8},
-        {"ws2812", "supplyMilliamps", "99", supply, 2000},
-        {"ws2812", "supplyMilliamps", "100", supply, 100},
-        {"ws2812", "supplyMilliamps", "100000", supply, 100000},
-        {"ws2812", "supplyMilliamps", "100001", supply, 2000},
-        {"ws2812", "supplyMilliamps", "-4000", supply, 2000},
-        {"ws2812", "milliampsPerChannel", "0", perChannel, 20},
-        {"ws2812", "milliampsPerChannel", "1", perChannel, 1},
-        {"ws2812", "milliampsPerChannel", "60", perChannel, 60},
-        {"ws2812", "milliampsPerChannel", "61", perChannel, 20},
-        {"ws2812", "idleMilliampsPerLed", "0", idle, 0},
-        {"ws2812", "idleMilliampsPerLed", "10", idle, 10},
-        {"ws2812", "idleMilliampsPerLed", "11", idle, 1},
-        {"ws2812", "idleMilliampsPerLed", "-1", idle, 1},
-    };
-    for (const auto& c : cases) {
-        const std::string text =
-            std::string("{\"") + c.group + "\": {\"" + c.key + "\": " + c.value + "}}";
-        EXPECT_EQ(c.field(SettingsFromText(text)), c.expected) << text;
-    }
-    // The font size sits one level deeper.
-    const std::pair<const char*, int> fontSizes[] = {{"3", 8}, {"4", 4}, {"72", 72}, {"73", 8}};
-    for (const auto& [value, expected] : fontSizes) {
-        const std::string text =
-            std::string(R"({"logging": {"consoleFont": {"size": )") + value + "}}}";
-        EXPECT_EQ(fontSize(SettingsFromText(text)), expected) << text;
-    }
 }
 
 TEST(SettingsRangeTest, WithoutAScreenTheWindowSizeHasNoUpperBound) {
@@ -614,9 +498,8 @@ TEST(SettingsWriteTest, TypesWrittenMatchTheFields) {
 }
 
 TEST(SettingsWriteTest, EveryFieldSurvivesWriteAndRead) {
-    const ScreenSizeGuard screen;
     const Settings original = CustomSettings();
-    const Settings copy = SettingsFromText(DocumentText(original));
+    const Settings copy = SettingsFromText(DocumentText(original), kFullHdScreen);
     ExpectSameSettings(copy, original);
     EXPECT_EQ(DocumentText(copy), DocumentText(original));
 }

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "settings/JsonFile.h"
 #include "settings/Settings.h"
 
+// A primary screen of 1920 x 1080.
+inline constexpr ScreenSize kFullHdScreen{1920, 1080};
+
 // Settings read from a document text over the defaults.
-inline Settings SettingsFromText(const std::string& text) {
+inline Settings SettingsFromText(const std::string& text,
+                                 std::optional<ScreenSize> screen = std::nullopt) {
     Json::Value root;
     EXPECT_EQ(ParseJsonText(text, root), kLoadOk) << text;
     Settings settings;
-    settings.FromJson(root);
+    settings.FromJson(root, screen);
     return settings;
 }
 
@@ -21,17 +26,6 @@ inline std::string DocumentText(const Settings& settings) {
     settings.ToJson(root);
     return StyledJsonText(root);
 }
-
-// A primary screen of 1920 x 1080 for as long as the guard lives.
-class ScreenSizeGuard {
-public:
-    ScreenSizeGuard() {
-        SetScreenSizeFunction([] { return ScreenSize{1920, 1080}; });
-    }
-    ~ScreenSizeGuard() { SetScreenSizeFunction(nullptr); }
-    ScreenSizeGuard(const ScreenSizeGuard&) = delete;
-    ScreenSizeGuard& operator=(const ScreenSizeGuard&) = delete;
-};
 
 // Field by field, so that a field missing from both writing and reading is still caught.
 inline void ExpectSameSettings(const Settings& a, const Settings& b) {
