@@ -11,6 +11,7 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh
 
+# The compiler cache's folder, which the presets cannot choose.
 source scripts/build-env.sh
 services_dir=$(mktemp -d /tmp/pixtrel-services-XXXXXX)
 fuzz_pid=
@@ -26,8 +27,11 @@ trap cleanup EXIT
 # One sound server and one display for the whole run: CTest's fixtures use these instead of
 # starting their own (scripts/test-services.sh), and the Windows program's run needs the display.
 start_services() {
-    eval "$(bash scripts/pulse-test-server.sh start "$services_dir/pulse")"
-    eval "$(bash scripts/xvfb-test-display.sh start "$services_dir/display")"
+    local exports
+    exports=$(bash scripts/pulse-test-server.sh start "$services_dir/pulse")
+    eval "$exports"
+    exports=$(bash scripts/xvfb-test-display.sh start "$services_dir/display")
+    eval "$exports"
     export PIXTREL_REQUIRE_PULSE=1 PIXTREL_REQUIRE_DISPLAY=1
 }
 
