@@ -30,18 +30,29 @@ std::string RunX11Tool(const char* tool, const QStringList& arguments) {
     return process.readAllStandardOutput().toStdString();
 }
 
+// The display the tests run on: the one named in the file PIXTREL_TEST_DISPLAY_FILE names, where
+// CTest's fixture writes the display it started, else PIXTREL_TEST_DISPLAY.
+std::string TestDisplay() {
+    if (const char* file = std::getenv("PIXTREL_TEST_DISPLAY_FILE"); file != nullptr) {
+        std::string name = ReadTextFile(file);
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+    const char* name = std::getenv("PIXTREL_TEST_DISPLAY");
+    return name != nullptr ? name : "";
+}
+
 class XDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* name = std::getenv("PIXTREL_TEST_DISPLAY");
-        if (name == nullptr || *name == '\0') {
+        display = TestDisplay();
+        if (display.empty()) {
             const char* require = std::getenv("PIXTREL_REQUIRE_DISPLAY");
             if (require != nullptr && std::string(require) == "1") {
-                FAIL() << "PIXTREL_TEST_DISPLAY names no X display";
+                FAIL() << "no X display named for the tests";
             }
             GTEST_SKIP() << "no X display for tests (set PIXTREL_TEST_DISPLAY, e.g. an Xvfb)";
         }
-        display = name;
         settings.serialPort.openAtStartup = false;
     }
 

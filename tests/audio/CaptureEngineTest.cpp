@@ -12,6 +12,7 @@
 #include "MadeSession.h"
 #include "ReportRecorder.h"
 #include "audio/CaptureEngine.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -75,14 +76,6 @@ std::vector<float> Samples(CaptureEngine& engine, std::uint32_t& rate,
     samples.resize(engine.GetLatestSamples(samples.data(), SampleRing::kSize, rate, newest));
     if (serial) *serial = newest;
     return samples;
-}
-
-// Waits for a condition the capture thread brings about.
-void ProcessUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(done());
 }
 
 class CaptureEngineTest : public testing::Test {
@@ -235,7 +228,7 @@ TEST_F(CaptureEngineTest, PacketNewsSaysWhenTheAudioGotLouder) {
         for (const float amplitude : amplitudes) {
             const std::size_t before = heard();
             run.Feed(MakePacket<float>(std::vector<float>(960, amplitude), 480, amplitude == 0));
-            ProcessUntil([&] { return heard() > before; });
+            ASSERT_TRUE(Eventually([&] { return heard() > before; }));
         }
         engine.Stop();
         EXPECT_EQ(louder, (std::vector<bool>{false, true, false, false, true, false}));
@@ -303,7 +296,7 @@ TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
     EXPECT_EQ(reports.Reports().back().run, engine.CurrentRun());
     // Three more attempts, failing the same way.
     const unsigned waits = run.RetryWaits();
-    ProcessUntil([&] { return run.RetryWaits() >= waits + 3; });
+    ASSERT_TRUE(Eventually([&] { return run.RetryWaits() >= waits + 3; }));
 
     run.Set([](MadeRun& r) {
         r.connectFails = false;
@@ -353,7 +346,7 @@ TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) 
     });
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForDevice));
     const unsigned waits = run.RetryWaits();
-    ProcessUntil([&] { return run.RetryWaits() >= waits + 2; });
+    ASSERT_TRUE(Eventually([&] { return run.RetryWaits() >= waits + 2; }));
     EXPECT_TRUE(log.Contains(kWaitingForDevice));
     EXPECT_TRUE(log.Contains(DeviceFailed("made_device", "waiting for it")));
     EXPECT_FALSE(log.Contains(DeviceFailed("made_device", "falling back to default")));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CapturedLevels.h"
@@ -14,6 +13,7 @@
 #include "audio/CaptureEngine.h"
 #include "audio/linux/PulseCaptureSession.h"
 #include "audio/linux/PulseEndpointLister.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/PulseTestServer.h"
 #include "support/SineSignal.h"
@@ -38,11 +38,8 @@ void DropQueuedLevels(CaptureEngine& engine) {
     }
 }
 
-// The levels once a steady signal has filled the stream: the first ones still hold the
-// silence from before the signal started.
-Levels SteadyLevels(CaptureEngine& engine) {
-    std::this_thread::sleep_for(300ms);
-    DropQueuedLevels(engine);
+// The median of the next 40 level pairs, channel by channel.
+Levels QueuedMedian(CaptureEngine& engine) {
     const std::vector<Levels> levels = CollectLevels(engine, 40);
     EXPECT_EQ(levels.size(), 40u);
     std::vector<float> left;
@@ -54,11 +51,27 @@ Levels SteadyLevels(CaptureEngine& engine) {
     return {Median(left), Median(right)};
 }
 
+// The levels once a signal that has just started has reached the capture: those before the
+// first pair that carries it still hold the silence from before, and that pair holds part of
+// both.
+Levels SteadyLevels(CaptureEngine& engine) {
+    DropQueuedLevels(engine);
+    EXPECT_TRUE(Eventually([&] {
+        Levels pair;
+        while (engine.PopLevels(pair.left, pair.right))
+            if (pair.left > 0.0f || pair.right > 0.0f) return true;
+        return false;
+    })) << "no signal";
+    DropQueuedLevels(engine);
+    return QueuedMedian(engine);
+}
+
 struct RingCheck {
     std::size_t size = 0;
     std::uint32_t rate = 0;
     std::size_t mismatches = 0;
     double rms = 0.0;
+    std::uint64_t serial = 0;  // of the window's newest sample
 };
 
 // The ring's window is the played sine: one period is rate / frequency samples, so every
@@ -66,8 +79,8 @@ struct RingCheck {
 RingCheck CheckRingWindow(CaptureEngine& engine, double frequency) {
     std::vector<float> samples(SampleRing::kSize);
     RingCheck check;
-    std::uint64_t serial = 0;
-    check.size = engine.GetLatestSamples(samples.data(), SampleRing::kSize, check.rate, serial);
+    check.size =
+        engine.GetLatestSamples(samples.data(), SampleRing::kSize, check.rate, check.serial);
     if (check.size != SampleRing::kSize || check.rate == 0) return check;
     const std::size_t period = static_cast<std::size_t>(std::lround(check.rate / frequency));
     double sum = 0.0;
@@ -89,7 +102,15 @@ void ExpectSineInRing(CaptureEngine& engine, std::uint32_t expectedRate, double 
     const double expectedRms = amplitude / std::sqrt(2.0);
     RingCheck check;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(150ms);
+        if (attempt > 0) {
+            ASSERT_TRUE(Eventually([&] {
+                std::uint32_t rate;
+                std::uint64_t serial;
+                float newest;
+                engine.GetLatestSamples(&newest, 1, rate, serial);
+                return serial >= check.serial + SampleRing::kSize;
+            })) << "no new window";
+        }
         check = CheckRingWindow(engine, frequency);
         if (check.size == SampleRing::kSize && check.mismatches == 0 &&
             std::fabs(check.rms - expectedRms) <= 0.01 * expectedRms)
@@ -302,7 +323,9 @@ TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
     {
         TonePlayer player("pixtrel_other_sink", SineSignal(kFrequency, 0.5f, 0.5f, 48000), 48000);
         ExpectRms(SteadyLevels(following).left, 0.5f);
-        EXPECT_EQ(SteadyLevels(chosen).left, 0.0f);
+        // Silence on the chosen sink, in the packets captured after the default one heard the tone.
+        DropQueuedLevels(chosen);
+        EXPECT_EQ(QueuedMedian(chosen).left, 0.0f);
     }
     EXPECT_EQ(log.Count("PulseCapture: The default device changed, opening it instead\n"), 1);
     // Following the default is no interruption: nothing waited.

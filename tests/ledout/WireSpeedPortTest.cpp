@@ -6,21 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/Eventually.h"
 #include "support/WireSpeedPort.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool Eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // The port's own facts against writes whose timing is known: it never takes bytes faster than
 // the line's rate, a block written at once leaves without a pause, and a pause between two

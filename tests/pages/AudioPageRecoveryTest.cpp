@@ -112,8 +112,7 @@ TYPED_TEST(AudioPageRecoveryTest, KilledServerDarkensTheStripUntilCaptureResumes
         EXPECT_EQ(0u, this->StateText(page).rfind("Waiting for the sound server", 0));
         // Dark it stays, frame after frame, while the server is away.
         line.DropFrames();
-        line.Run(300);
-        EXPECT_GT(line.Frames(), 0u);
+        EXPECT_TRUE(line.RunUntil([&] { return line.Frames() >= 5; }, 10000));
         EXPECT_FALSE(IsLit(line.LastFrame())) << FrameText(line.LastFrame(), 8);
         std::string error;
         ASSERT_TRUE(server.Start(error)) << error;

@@ -43,13 +43,14 @@ TEST_F(AudioPageSoundTest, VuMeterShowsEachChannelsLevelOnItsHalf) {
     ASSERT_FALSE(Child<QPushButton>(page, "btnStart")->isEnabled()) << Status();
 
     LineReader line(Pty().Master(), 20);
-    ASSERT_TRUE(
-        line.RunUntil([page] { return page->Meter().smoothedLeft > 0.0f; }, kSoundTimeoutMs));
-    line.Run(500);
-    ASSERT_GT(line.Frames(), 10u);
     // Left at -20 dB on a -40 dB scale: half of its 10 LEDs, growing from the centre down;
     // right below the floor: dark.
-    EXPECT_EQ(".....43210|..........", StereoFrameText(line.LastFrame()));
+    const std::string expected = ".....43210|..........";
+    line.RunUntil(
+        [&] { return line.Frames() > 10 && StereoFrameText(line.LastFrame()) == expected; },
+        kSoundTimeoutMs);
+    ASSERT_GT(line.Frames(), 10u);
+    EXPECT_EQ(expected, StereoFrameText(line.LastFrame()));
     EXPECT_EQ("", Status());
 }
 
@@ -71,17 +72,17 @@ TEST_F(AudioPageSoundTest, VuMeterMonoBarFollowsTheGain) {
     page->StartMeter();
 
     LineReader line(Pty().Master(), 11);
-    ASSERT_TRUE(
-        line.RunUntil([page] { return page->Meter().smoothedLeft > 0.09f; }, kSoundTimeoutMs));
-    line.Run(500);
     // Usable length 10 below the marker LED: half of it lit, the marker just above.
-    EXPECT_EQ("01234B.....", FrameText(line.LastFrame(), 11));
+    const auto shows = [&](const char* bar) {
+        line.RunUntil([&] { return FrameText(line.LastFrame(), 11) == bar; }, kSoundTimeoutMs);
+        EXPECT_EQ(bar, FrameText(line.LastFrame(), 11));
+    };
+    shows("01234B.....");
 
     // Gain 10 lifts -20 dB to 0 dB: a full bar with the marker on top.
     conf.gain = 10.0f;
     line.DropFrames();
-    line.Run(500);
-    EXPECT_EQ("0123456789B", FrameText(line.LastFrame(), 11));
+    shows("0123456789B");
 }
 
 TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
@@ -102,27 +103,31 @@ TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
     page->SetLedCount(80);
     page->StartAnalyzer();
 
+    // The lit LEDs of each band, the peak marker left out.
+    const auto heights = [](const Ws2812Frame& frame) {
+        std::vector<int> lit(10, 0);
+        for (std::size_t band = 0; band < 10 && frame.size() == 80; ++band)
+            for (std::size_t j = 0; j < 8; ++j) {
+                const Ws2812Color& c = frame[band * 8 + j];
+                if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++lit[band];
+            }
+        return lit;
+    };
+    const auto onlyBand6Tallest = [](const std::vector<int>& lit) {
+        for (std::size_t band = 0; band < 10; ++band)
+            if (band != 6 && lit[band] >= lit[6]) return false;
+        return true;
+    };
     LineReader line(Pty().Master(), 80);
-    ASSERT_TRUE(line.RunUntil(
-        [page] {
-            const auto& smoothed = page->Display().Bands().smoothed;
-            return smoothed.size() > 6 && smoothed[6] > 0.0f;
-        },
-        kSoundTimeoutMs));
-    line.Run(500);
+    line.RunUntil([&] { return onlyBand6Tallest(heights(line.LastFrame())); }, kSoundTimeoutMs);
     const Ws2812Frame frame = line.LastFrame();
     ASSERT_EQ(80u, frame.size());
-    std::vector<int> heights(10, 0);
-    for (std::size_t band = 0; band < 10; ++band)
-        for (std::size_t j = 0; j < 8; ++j) {
-            const Ws2812Color& c = frame[band * 8 + j];
-            if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++heights[band];
-        }
-    const auto tallest = std::max_element(heights.begin(), heights.end()) - heights.begin();
+    const std::vector<int> lit = heights(frame);
+    const auto tallest = std::max_element(lit.begin(), lit.end()) - lit.begin();
     EXPECT_EQ(6, tallest) << FrameText(frame, 8);
     for (std::size_t band = 0; band < 10; ++band)
         if (band != 6) {
-            EXPECT_LT(heights[band], heights[6]) << FrameText(frame, 8);
+            EXPECT_LT(lit[band], lit[6]) << FrameText(frame, 8);
         }
 }
 

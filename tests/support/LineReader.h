@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "Eventually.h"
 #include "Ws2812LineDecoder.h"
 #include "ledout/Ws2812.h"
 
@@ -18,29 +19,16 @@ class LineReader {
 public:
     LineReader(int master, std::size_t leds) : master_(master), leds_(leds) {}
 
-    // Runs the event loop for `ms` milliseconds, reading the line meanwhile.
-    void Run(int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd waitFor{master_, POLLIN, 0};
-            if (poll(&waitFor, 1, 5) <= 0) continue;
-            std::uint8_t chunk[65536];
-            const ssize_t got = read(master_, chunk, sizeof chunk);
-            if (got > 0) bytes_.insert(bytes_.end(), chunk, chunk + got);
-        }
-    }
-
     // Runs the event loop, reading the line, until `done` holds; false after `timeoutMs`.
     template <typename Condition>
     bool RunUntil(Condition done, int timeoutMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Run(20);
-        }
-        return true;
+        return Eventually(
+            [&] {
+                if (done()) return true;
+                ReadFor(20);
+                return false;
+            },
+            std::chrono::milliseconds(timeoutMs));
     }
 
     std::size_t Frames() const { return bytes_.size() / (leds_ * kWs2812BytesPerLed); }
@@ -61,6 +49,19 @@ public:
     }
 
 private:
+    // Runs the event loop for `ms` milliseconds, reading the line meanwhile.
+    void ReadFor(int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pollfd waitFor{master_, POLLIN, 0};
+            if (poll(&waitFor, 1, 5) <= 0) continue;
+            std::uint8_t chunk[65536];
+            const ssize_t got = read(master_, chunk, sizeof chunk);
+            if (got > 0) bytes_.insert(bytes_.end(), chunk, chunk + got);
+        }
+    }
+
     int master_;
     std::size_t leds_;
     std::vector<std::uint8_t> bytes_;

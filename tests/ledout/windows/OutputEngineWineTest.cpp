@@ -13,6 +13,7 @@
 
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/Ws2812LineDecoder.h"
 
@@ -23,17 +24,6 @@ using namespace std::chrono_literals;
 const std::string kPath = "\\\\.\\COM12";
 const std::string kLink = "com12";
 constexpr int kBaud = 2000000;
-
-// Waits for what the engine's thread brings about, without racing it.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 void OpenOn(OutputEngine& engine) {
     engine.Open(kPath, kBaud);
