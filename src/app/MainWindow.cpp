@@ -80,9 +80,10 @@ QString PortFailedText(const std::string& name, const OutputState& state) {
 
 }  // namespace
 
-MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options,
-                       QWidget* parent)
+MainWindow::MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+                       const StartOptions& options, QWidget* parent)
     : QMainWindow(parent),
+      log(log),
       output(output),
       audio(audio),
       settingsFile(SettingsFileFor(options)),
@@ -107,9 +108,7 @@ void MainWindow::CreateTrayIcon() {
     trayIcon->SetVisible(true);
 }
 
-MainWindow::~MainWindow() {
-    Logger::Release();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log) {
     settingsDialog = settings;
@@ -163,7 +162,7 @@ void MainWindow::CreateComponents() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    pageHost = std::make_unique<PageHost>(pages, statusBar(), output, audio);
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), log, output, audio);
     pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) { ShowPowerNotice(notice); };
     pageHost->onOutputChanged = [this] { OutputChanged(); };
     shownOpenAttempts = output.State().openAttempts;
@@ -287,7 +286,6 @@ void MainWindow::ApplyPowerSettings() {
 
 void MainWindow::ApplyLogSettings() {
     const LogConf& logging = appSettings.logging;
-    Logger& log = Logger::Instance();
     if (logging.logToFile) {
         const std::string path = LogFilePath(ExecutableBaseName());
         EnsureParentFolder(path);
@@ -328,7 +326,7 @@ void MainWindow::EnsureOnScreen() {
     const std::optional<QPoint> newPosition =
         PlaceOnFirstMonitorIfLost(frame.left(), frame.top(), frame.width(), monitors);
     if (!newPosition) return;
-    Logger::Instance().Print("Moving main window to first monitor\n");
+    log.Print(LogLevel::kInfo, "Moving main window to first monitor\n");
     move(*newPosition);
 }
 
@@ -340,7 +338,7 @@ void MainWindow::onStartupTimeout() {
         logWindow->AttachToLog();
     }
     if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
-        Logger::Instance().Print("%s\n", message.c_str());
+        log.Print(LogLevel::kWarning, "%s\n", message.c_str());
     }
 
     const int activeTab = appSettings.frmMain.activeTabIndex;
@@ -358,7 +356,7 @@ void MainWindow::onStartupTimeout() {
 
     if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
 
-    Logger::Instance().Print("Application started\n");
+    log.Print(LogLevel::kInfo, "Application started\n");
     saveChanges = true;
     ShowLoadReport();
 }
@@ -438,8 +436,8 @@ bool MainWindow::SaveSettings(bool always, std::string& failure) {
 }
 
 void MainWindow::ReportSaveFailure(const std::string& failure) {
-    Logger::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
-                             failure.c_str());
+    log.Print(LogLevel::kError, "Cannot save settings file %s: %s\n", settingsFile.c_str(),
+              failure.c_str());
     std::fprintf(stderr, "pixtrel: cannot save settings file %s: %s\n", settingsFile.c_str(),
                  failure.c_str());
 }
@@ -572,7 +570,7 @@ void MainWindow::onTrayShowTriggered() {
 }
 
 void MainWindow::BringToFront() {
-    Logger::Instance().Print("Started again: showing the main window\n");
+    log.Print(LogLevel::kInfo, "Started again: showing the main window\n");
     if (isVisible()) {
         RestoreToFront();
     } else {
@@ -630,7 +628,7 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
     // From here on the program ends whatever happens (before this point a failed save may
     // still hand the decision back to the user).
     emit closeSequenceStarted();
-    Logger::Instance().Print("Application closing\n");
+    log.Print(LogLevel::kInfo, "Application closing\n");
 
     // An open still under way is finished first; the engine takes requests in order.
     const OutputState portState = output.State();

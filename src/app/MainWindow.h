@@ -24,6 +24,7 @@ class QTimer;
 class QWidget;
 class LedPage;
 class PageHost;
+class Logger;
 class OutputEngine;
 struct PowerLimitNotice;
 class AboutBox;
@@ -37,13 +38,12 @@ class TrayIcon;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the settings file and applies the window geometry and the logging settings. The
-    // window opens and closes the port through `output`; its pages hand their frames to it and
-    // capture through `audio`.
+    // Loads the settings file and applies the window geometry and the logging settings to
+    // `log`, which the window and its pages print to. The window opens and closes the port
+    // through `output`; its pages hand their frames to it and capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
-               QWidget* parent = nullptr);
-    // Releases the process-wide log.
+    MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+               const StartOptions& options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What the pages get from this window; each page docks itself through it.
@@ -186,6 +186,7 @@ private:
     QString serialPortStateText = "Serial port not opened";
     bool serialPortStateFailed = false;
 
+    Logger& log;
     OutputEngine& output;
     AudioBackend audio;
     const std::string settingsFile;

@@ -69,10 +69,11 @@ const char* EnabledText(bool enabled) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* owner)
+SettingsDialog::SettingsDialog(Logger& log, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      askYesNo(&SettingsDialog::AskWithMessageBox) {
+      askYesNo(&SettingsDialog::AskWithMessageBox),
+      log(log) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setFixedSize(kClientWidth, kClientHeight);
@@ -326,7 +327,7 @@ void SettingsDialog::CheckAutostartRegistration() {
 
 void SettingsDialog::FillSerialPortList() {
     if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
-        Logger::Instance().Print("Error enumerating ports\n");
+        log.Print(LogLevel::kError, "Error enumerating ports\n");
     serialPortsComboBox->clear();
     for (const ComPort::PortInfo& port : comPorts) {
         serialPortsComboBox->addItem(QString::fromStdString(port.name));

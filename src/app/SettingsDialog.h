@@ -7,6 +7,7 @@
 #include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
 
+class Logger;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -31,7 +32,8 @@ public:
     using AskYesNo =
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    explicit SettingsDialog(QWidget* owner = nullptr);
+    // A port list that cannot be read is reported to `log`, which must outlive the dialog.
+    explicit SettingsDialog(Logger& log, QWidget* owner = nullptr);
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -60,6 +62,7 @@ public:
     static bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
 
 private:
+    Logger& log;
     QWidget* CreateGeneralPage();
     QWidget* CreateSerialPortPage();
     QGroupBox* CreatePowerGroup(QWidget* page);

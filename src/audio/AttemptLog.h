@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "log/LogLevel.h"
+
 class Logger;
 
 // The log of the capture thread's attempts to open its endpoint. While a server or a device
@@ -14,7 +16,7 @@ public:
     explicit AttemptLog(Logger& log) : log_(log) {}
     ~AttemptLog() { Failed(); }
 
-    void Add(std::string line);
+    void Add(LogLevel level, std::string text);
     // Capture begins: the count of the repeated failures, then this attempt's lines.
     void Succeeded();
     // The attempt ended without capture (or was stopped).
@@ -24,8 +26,14 @@ private:
     void LogRepeats();
     void LogCurrent();
 
+    struct Line {
+        LogLevel level;
+        std::string text;
+        bool operator==(const Line&) const = default;
+    };
+
     Logger& log_;
-    std::vector<std::string> current_;
-    std::vector<std::string> lastFailed_;
+    std::vector<Line> current_;
+    std::vector<Line> lastFailed_;
     unsigned repeats_ = 0;
 };

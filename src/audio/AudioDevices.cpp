@@ -17,29 +17,32 @@ const char* DataFlowName(int flow) {
     }
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
+bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
                EndpointListerFactory listerFactory) {
     std::unique_ptr<EndpointLister> lister = listerFactory();
-    return Enumerate(flow, list, *lister);
+    return Enumerate(log, flow, list, *lister);
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, EndpointLister& lister) {
-    Logger& log = Logger::Instance();
+bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
+               EndpointLister& lister) {
     list.clear();
     bool result = false;
     std::string error;
     std::vector<ListedEndpoint> endpoints;
 
     if (!lister.Connect(error)) {
-        log.Print("WasapiDevices: Connecting to the sound server failed: %s\n", error.c_str());
+        log.Print(LogLevel::kError, "WasapiDevices: Connecting to the sound server failed: %s\n",
+                  error.c_str());
     } else {
-        log.Print("WasapiDevices: Enumerating [%s] devices\n", DataFlowName(flow));
+        log.Print(LogLevel::kDebug, "WasapiDevices: Enumerating [%s] devices\n",
+                  DataFlowName(flow));
         const bool outputs = flow == kOutputs || flow == kOutputsAndInputs;
         const bool inputs = flow == kInputs || flow == kOutputsAndInputs;
         if (!lister.List(outputs, inputs, endpoints, error)) {
-            log.Print("WasapiDevices: EnumAudioEndpoints failed: %s\n", error.c_str());
+            log.Print(LogLevel::kError, "WasapiDevices: EnumAudioEndpoints failed: %s\n",
+                      error.c_str());
         } else {
-            log.Print("WasapiDevices: Devices count = %u\n",
+            log.Print(LogLevel::kDebug, "WasapiDevices: Devices count = %u\n",
                       static_cast<unsigned>(endpoints.size()));
             for (ListedEndpoint& endpoint : endpoints) {
                 // An endpoint without an id could never be opened again: it is left out.
@@ -50,7 +53,7 @@ bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, Endpo
             result = true;
         }
     }
-    log.Print("WasapiDevices: Enumeration finished\n");
+    log.Print(LogLevel::kDebug, "WasapiDevices: Enumeration finished\n");
     return result;
 }
 

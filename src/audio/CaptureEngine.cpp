@@ -30,8 +30,8 @@ __attribute__((format(printf, 1, 2))) std::string Formatted(const char* format, 
 
 }  // namespace
 
-CaptureEngine::CaptureEngine(CaptureSessionFactory factory, unsigned retryPeriod)
-    : sessionFactory(factory), retryPeriodMs(retryPeriod) {}
+CaptureEngine::CaptureEngine(Logger& log, CaptureSessionFactory factory, unsigned retryPeriod)
+    : log(log), sessionFactory(factory), retryPeriodMs(retryPeriod) {}
 
 CaptureEngine::~CaptureEngine() {
     Stop();
@@ -52,7 +52,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
 
     captureSession = sessionFactory();
     if (!captureSession) {
-        Logger::Instance().Print("WasapiCapture: Failed to create stop event\n");
+        log.Print(LogLevel::kError, "WasapiCapture: Failed to create stop event\n");
         return false;
     }
 
@@ -67,7 +67,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
             ended.set_value();
         });
     } catch (const std::system_error&) {
-        Logger::Instance().Print("WasapiCapture: Failed to start capture thread\n");
+        log.Print(LogLevel::kError, "WasapiCapture: Failed to start capture thread\n");
         running = false;
         threadEnded = {};
         captureSession.reset();
@@ -83,8 +83,8 @@ void CaptureEngine::Stop() {
     // listener that blocks, say), it is waited for without a limit: it uses this object to the
     // end, so it must not outlive Stop.
     if (threadEnded.wait_for(kStopWait) != std::future_status::ready) {
-        Logger::Instance().Print(
-            "WasapiCapture: Capture thread did not end within 5000 ms, waiting for it\n");
+        log.Print(LogLevel::kWarning,
+                  "WasapiCapture: Capture thread did not end within 5000 ms, waiting for it\n");
     }
     threadHandle.join();
     threadEnded = {};
@@ -130,8 +130,7 @@ void CaptureEngine::Report(Attempt& attempt, CaptureState state, const std::stri
 }
 
 void CaptureEngine::CaptureThread(unsigned run) {
-    Logger& log = Logger::Instance();
-    log.Print("WasapiCapture: Starting capture thread\n");
+    log.Print(LogLevel::kDebug, "WasapiCapture: Starting capture thread\n");
     CaptureSession& session = *captureSession;
     Attempt attempt(log);
     attempt.run = run;
@@ -147,7 +146,8 @@ void CaptureEngine::CaptureThread(unsigned run) {
         // Nothing failed: the new default is opened at once.
         if (defaultChanged) continue;
         if (waitIn != attempt.reported) {
-            log.Print(waitIn == CaptureState::WaitingForServer
+            log.Print(LogLevel::kWarning,
+                      waitIn == CaptureState::WaitingForServer
                           ? "WasapiCapture: Waiting for the sound server, retrying every %u ms\n"
                           : "WasapiCapture: Waiting for the device, retrying every %u ms\n",
                       retryPeriodMs);
@@ -164,7 +164,7 @@ void CaptureEngine::CaptureThread(unsigned run) {
 
     running = false;
     Report(attempt, CaptureState::Stopped);
-    log.Print("WasapiCapture: Capture thread exiting\n");
+    log.Print(LogLevel::kDebug, "WasapiCapture: Capture thread exiting\n");
 }
 
 CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
@@ -174,7 +174,9 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
     defaultChanged = false;
     // A step cut short by Stop has not failed: it is left without a message.
     auto failed = [&](const char* format) {
-        if (!session.StopRequested()) attempt.log.Add(Formatted(format, error.c_str()));
+        if (!session.StopRequested()) {
+            attempt.log.Add(LogLevel::kWarning, Formatted(format, error.c_str()));
+        }
     };
 
     if (!session.Connect(error)) {
@@ -182,6 +184,7 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
     } else if (OpenEndpoint(attempt, error)) {
         const WaveFormat format = session.Format();
         attempt.log.Add(
+            LogLevel::kDebug,
             Formatted("WasapiCapture: Format: %u Hz, %u channels, %u bits, tag=0x%04X\n",
                       format.nSamplesPerSec, unsigned{format.nChannels},
                       unsigned{format.wBitsPerSample}, unsigned{format.wFormatTag}));
@@ -197,14 +200,15 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
             failed("WasapiCapture: Starting the record stream failed: %s\n");
         } else {
             attempt.log.Add(
+                LogLevel::kInfo,
                 Formatted("WasapiCapture: %s capture started, %u Hz, %u channels, %u bits\n",
                           captureInput ? "Input" : "Loopback", format.nSamplesPerSec,
                           unsigned{format.nChannels}, unsigned{format.wBitsPerSample}));
             attempt.log.Succeeded();
             Report(attempt, CaptureState::Capturing);
             if (CaptureLoop(format, error)) {
-                Logger::Instance().Print(
-                    "WasapiCapture: The default device changed, opening it instead\n");
+                log.Print(LogLevel::kInfo,
+                          "WasapiCapture: The default device changed, opening it instead\n");
                 defaultChanged = true;
             }
         }
@@ -219,7 +223,7 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
 
 bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
     CaptureSession& session = *captureSession;
-    AttemptLog& log = attempt.log;
+    AttemptLog& attemptLog = attempt.log;
     if (!deviceId.empty()) {
         if (session.OpenDevice(deviceId, captureInput, error)) {
             attempt.deviceOpened = true;
@@ -227,36 +231,40 @@ bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
         }
         if (session.StopRequested()) return false;
         if (attempt.deviceOpened) {
-            log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, waiting for it\n",
-                              deviceId.c_str(), error.c_str()));
+            attemptLog.Add(LogLevel::kWarning,
+                           Formatted("WasapiCapture: GetDevice(%s) failed: %s, waiting for it\n",
+                                     deviceId.c_str(), error.c_str()));
             return false;
         }
-        log.Add(Formatted("WasapiCapture: GetDevice(%s) failed: %s, falling back to default\n",
-                          deviceId.c_str(), error.c_str()));
+        attemptLog.Add(
+            LogLevel::kWarning,
+            Formatted("WasapiCapture: GetDevice(%s) failed: %s, falling back to default\n",
+                      deviceId.c_str(), error.c_str()));
     }
     if (session.OpenDefaultDevice(captureInput, error)) return true;
     if (session.StopRequested()) return false;
-    log.Add(
+    attemptLog.Add(
+        LogLevel::kWarning,
         Formatted("WasapiCapture: GetDefaultAudioEndpoint failed: %s, falling back to first active "
                   "device\n",
                   error.c_str()));
     if (session.OpenFirstDevice(captureInput)) return true;
     if (session.StopRequested()) return false;
-    log.Add("WasapiCapture: No active device found\n");
+    attemptLog.Add(LogLevel::kWarning, "WasapiCapture: No active device found\n");
     error = "No active device found";
     return false;
 }
 
 bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
-    Logger& log = Logger::Instance();
     LoudnessRise rise;
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
         if (waited == WaitOutcome::Stop) return false;
         if (waited == WaitOutcome::DefaultChanged) return true;
         if (waited == WaitOutcome::Failed) {
-            log.Print("WasapiCapture: Capture stream failed: %s\n", error.c_str());
+            log.Print(LogLevel::kWarning, "WasapiCapture: Capture stream failed: %s\n",
+                      error.c_str());
             return false;
         }
         // Every pending packet is taken on each wake-up, and the consumer is told once.
@@ -267,13 +275,15 @@ bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
             const PacketOutcome taken = session.NextPacket(packet, error);
             if (taken == PacketOutcome::None) break;
             if (taken == PacketOutcome::Failed) {
-                log.Print("WasapiCapture: GetBuffer failed: %s\n", error.c_str());
+                log.Print(LogLevel::kWarning, "WasapiCapture: GetBuffer failed: %s\n",
+                          error.c_str());
                 return false;
             }
             squares += ProcessPacket(packet, format);
             framesTaken += packet.frames;
             if (!session.ReleasePacket(error)) {
-                log.Print("WasapiCapture: ReleaseBuffer failed: %s\n", error.c_str());
+                log.Print(LogLevel::kWarning, "WasapiCapture: ReleaseBuffer failed: %s\n",
+                          error.c_str());
                 return false;
             }
         }
@@ -292,8 +302,8 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         levels = ComputePacketLevels(packet.data, packet.frames, format);
     // The log takes a lock of its own, so it is called only while the engine's is not held.
     if (levels.unsupportedFormat) {
-        Logger::Instance().Print("WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
-                                 unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
+        log.Print(LogLevel::kError, "WasapiCapture: Unsupported RMS format: tag=0x%04X, bits=%u\n",
+                  unsigned{format.wFormatTag}, unsigned{format.wBitsPerSample});
     }
     bool queued = true;
     double squares = 0.0;
@@ -303,6 +313,6 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
     ++packetsTaken;
-    if (!queued) Logger::Instance().Print("WasapiCapture: FIFO full, cannot write\n");
+    if (!queued) log.Print(LogLevel::kWarning, "WasapiCapture: FIFO full, cannot write\n");
     return squares;
 }

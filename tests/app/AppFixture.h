@@ -16,6 +16,7 @@
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
 #include "ledout/OutputEngine.h"
+#include "log/Log.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
@@ -58,9 +59,9 @@ protected:
     // The forms as the entry creates them; the log is captured from here on. The test takes
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
-        forms = CreateAppForms(PlatformAudioBackend(), startOptions);
+        forms = CreateAppForms(programLog, PlatformAudioBackend(), startOptions);
         if (!keepLogWindow) forms->logWindow.reset();
-        log = std::make_unique<LogCapture>();
+        log = std::make_unique<LogCapture>(programLog);
         if (holdTimers) HoldMainWindowTimers();
     }
 
@@ -87,7 +88,7 @@ protected:
     }
 
     void Stop() {
-        log.reset();  // before the main window releases the log
+        log.reset();
         forms.reset();
     }
 
@@ -132,6 +133,8 @@ protected:
     TempDir temp;
     bool holdTimers = true;     // see HoldMainWindowTimers
     StartOptions startOptions;  // as from the command line
+    // The program's log, as the entry owns it: made before the forms and gone after them.
+    Logger programLog;
     std::unique_ptr<AppForms> forms;
     std::unique_ptr<LogCapture> log;
 };

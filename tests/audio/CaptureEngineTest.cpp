@@ -77,7 +77,7 @@ TEST_F(CaptureEngineTest, Int16PacketsGiveLevelsAndMonoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 44100, 16);
     run.packets.push_back(MakePacket<std::int16_t>({32767, 32767, 32767, 32767}, 2));
     run.packets.push_back(MakePacket<std::int16_t>({-32768, 16384}, 1));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -101,7 +101,7 @@ TEST_F(CaptureEngineTest, MonoFloatAndSilentPackets) {
     run.format = Format(kWaveFormatIeeeFloat, 1, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, -0.5f}, 2));
     run.packets.push_back(MakePacket<float>({}, 3, true));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start(nullptr, true));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -117,7 +117,7 @@ TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -135,7 +135,7 @@ TEST_F(CaptureEngineTest, FullLevelQueueDropsThePairButKeepsTheSamples) {
         const float level = static_cast<float>(i) / 64.0f;
         run.packets.push_back(MakePacket<float>({level, level}, 1));
     }
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -157,7 +157,7 @@ TEST_F(CaptureEngineTest, WithoutLevelsPacketsGiveOnlySamples) {
         const float level = static_cast<float>(i) / 128.0f;
         run.packets.push_back(MakePacket<float>({level, level, level, level}, 2));
     }
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -178,7 +178,7 @@ TEST_F(CaptureEngineTest, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) 
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -197,7 +197,7 @@ TEST_F(CaptureEngineTest, PacketNewsSaysWhenTheAudioGotLouder) {
         SCOPED_TRACE(levels ? "with levels" : "without levels");
         std::mutex mutex;
         std::vector<bool> louder;
-        CaptureEngine engine(CreateMadeSession);
+        CaptureEngine engine(log.Log(), CreateMadeSession);
         engine.SetLevelsWanted(levels);
         engine.SetPacketHandler([&](std::chrono::microseconds length, bool isLouder) {
             EXPECT_EQ(length, std::chrono::microseconds(10000));
@@ -252,7 +252,7 @@ TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
         run.hasDefault = c.hasDefault;
         run.hasFirst = c.hasFirst;
         run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-        CaptureEngine engine(CreateMadeSession, kRetryMs);
+        CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
         ReportRecorder reports(engine);
         ASSERT_TRUE(engine.Start(c.id, false));
         if (c.captures) {
@@ -277,7 +277,7 @@ TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
 // answers.
 TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
@@ -324,7 +324,7 @@ TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
 // fails while the server answers is the device's failure.
 TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -366,7 +366,7 @@ TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) 
 // Reports of a stopped run carry its number, so that a page can tell them from the next run's.
 TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     const unsigned first = engine.CurrentRun();
@@ -384,7 +384,7 @@ TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
 
 TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(
         log.WaitFor("WasapiCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
@@ -398,11 +398,11 @@ TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
 
 TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
     {
-        CaptureEngine neverStarted(CreateMadeSession);
+        CaptureEngine neverStarted(log.Log(), CreateMadeSession);
         neverStarted.Stop();
     }
     run.refuseSession = true;
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
     EXPECT_EQ(log.Lines(),
@@ -412,7 +412,7 @@ TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
 TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 96000, 32);
     run.CloseGate();
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     std::uint32_t rate = 1;
     std::uint64_t serial = 1;
@@ -429,7 +429,7 @@ TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
 
 TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     run.CloseGate();
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kStarting));
     engine.Stop();
@@ -439,7 +439,7 @@ TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
 TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, 0.5f}, 1));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -462,7 +462,7 @@ TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
 TEST_F(CaptureEngineTest, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));
