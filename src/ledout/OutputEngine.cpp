@@ -239,9 +239,9 @@ void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
     const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
     // Logged before the open is reported finished, so that its lines come first.
     if (result == LedResult::kOk) {
-        for (const std::string& line :
+        for (const AdapterCheck::OpenLine& line :
              AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud, leds)) {
-            log_.Print(LogLevel::kInfo, "%s\n", line.c_str());
+            log_.Print(line.level, "%s\n", line.text.c_str());
         }
     }
     baud_ = baud;
