@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     LogCapture log;
-    CaptureEngine engine(CreatePulseCaptureSession);
+    CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
     engine.Start("", false);
     if (!log.WaitFor("PulseCapture: Loopback capture started, 48000 Hz, 2 channels, 32 bits\n")) {
         std::fprintf(stderr, "capture did not start\n");

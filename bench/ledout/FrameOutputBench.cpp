@@ -10,6 +10,7 @@
 #include "ledout/PowerLimit.h"
 #include "ledout/PowerLimiter.h"
 #include "ledout/Ws2812.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ BENCHMARK(LimitFramePowerOverBudget)->Arg(300)->Arg(1024)->Unit(benchmark::kMicr
 // budget (measured only) and over it (measured and scaled; the label text once a second).
 void LimiterWithinBudget(benchmark::State& state) {
     const Ws2812Frame frame = BrightFrame(static_cast<std::size_t>(state.range(0)));
-    PowerLimiter limiter;
+    Logger log;
+    PowerLimiter limiter(log);
     limiter.SetConf(Conf(100000));
     PowerLimitNotice notice;
     for (auto _ : state) {
@@ -73,7 +75,8 @@ BENCHMARK(LimiterWithinBudget)->Arg(300)->Arg(1024)->Unit(benchmark::kMicrosecon
 
 void LimiterOverBudget(benchmark::State& state) {
     const Ws2812Frame frame = BrightFrame(static_cast<std::size_t>(state.range(0)));
-    PowerLimiter limiter;
+    Logger log;
+    PowerLimiter limiter(log);
     limiter.SetConf(Conf(4000));
     PowerLimitNotice notice;
     for (auto _ : state) {

@@ -31,6 +31,7 @@
 #include "bench/ledout/KernelTimedLine.h"
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
+#include "log/Log.h"
 #include "support/WireSpeedPort.h"
 
 namespace {
@@ -90,7 +91,8 @@ Figures Run(std::size_t leds, std::chrono::milliseconds interval,
             std::chrono::microseconds latchGap, bool nameTheWriter) {
     Figures figures;
     WireSpeedPort port(kBaud);
-    OutputEngine engine;
+    Logger log;
+    OutputEngine engine(log);
     OutputEngine::Pacing pacing;
     pacing.latchGap = latchGap;
     engine.SetPacing(pacing);

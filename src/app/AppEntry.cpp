@@ -38,11 +38,14 @@ int RunApplication(QApplication& application, const StartOptions& options) {
         return 1;
     }
 
+    // Made before the forms and so destroyed after them: the threads that print to it (the
+    // output engine's, the audio capture's) have stopped by the time it goes.
+    Logger log;
     // The platform's sound service is chosen here and handed down to the audio pages.
-    const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend(), options);
+    const std::unique_ptr<AppForms> forms = CreateAppForms(log, PlatformAudioBackend(), options);
     if (claim == SingleInstance::Claim::kRunHereUnwatched) {
-        Logger::Instance().Print("Cannot watch for a second start: %s\n",
-                                 instance.ServerName().toLocal8Bit().constData());
+        log.Print(LogLevel::kWarning, "Cannot watch for a second start: %s\n",
+                  instance.ServerName().toLocal8Bit().constData());
     }
     QObject::connect(&instance, &SingleInstance::showRequested, forms->mainWindow.get(),
                      &MainWindow::BringToFront);
@@ -70,7 +73,7 @@ int RunApplication(QApplication& application, const StartOptions& options) {
         window.show();
     } else if (!TrayIcon::IsAvailable()) {
         // Nothing else would lead back to a hidden window.
-        Logger::Instance().Print("No notification area available, showing the main window\n");
+        log.Print(LogLevel::kWarning, "No notification area available, showing the main window\n");
         if (options.minimized) {
             window.showMinimized();
         } else {

@@ -13,6 +13,8 @@
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 
+AppForms::AppForms(Logger& log) : output(log) {}
+
 AppForms::~AppForms() {
     spectrumAnalyzerPage.reset();
     audioVisualisationPage.reset();
@@ -21,20 +23,21 @@ AppForms::~AppForms() {
     manualControlPage.reset();
     aboutBox.reset();
     settingsDialog.reset();
-    // Before the main window, which releases the log: the log window stops listening first,
-    // and the adapter's thread, which may still be turning the strip off, has logged its last.
     logWindow.reset();
+    // The adapter's thread may still be turning the strip off: it stops here, before the main
+    // window whose close sequence asked for that goes.
     output.Stop();
     mainWindow.reset();
 }
 
-std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options) {
-    auto forms = std::make_unique<AppForms>();
-    forms->mainWindow = std::make_unique<MainWindow>(forms->output, audio, options);
-    forms->settingsDialog = std::make_unique<SettingsDialog>(forms->mainWindow.get());
+std::unique_ptr<AppForms> CreateAppForms(Logger& log, AudioBackend audio,
+                                         const StartOptions& options) {
+    auto forms = std::make_unique<AppForms>(log);
+    forms->mainWindow = std::make_unique<MainWindow>(log, forms->output, audio, options);
+    forms->settingsDialog = std::make_unique<SettingsDialog>(log, forms->mainWindow.get());
     forms->aboutBox = std::make_unique<AboutBox>(forms->mainWindow.get());
     forms->logWindow =
-        std::make_unique<LogWindow>(appSettings.logging, LogFilePath(ExecutableBaseName()));
+        std::make_unique<LogWindow>(log, appSettings.logging, LogFilePath(ExecutableBaseName()));
     forms->mainWindow->AttachForms(forms->settingsDialog.get(), forms->aboutBox.get(),
                                    forms->logWindow.get());
 

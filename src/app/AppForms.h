@@ -18,9 +18,9 @@ class SpectrumAnalyzerPage;
 
 // Every form of the program, created once at start and destroyed together at the end, the
 // pages first (they were created last and live inside the main window's tabs), the main window
-// last (it releases the log).
+// last. Everything here prints to the log handed to CreateAppForms, which must outlive it.
 struct AppForms {
-    AppForms() = default;
+    explicit AppForms(Logger& log);
     ~AppForms();
     AppForms(const AppForms&) = delete;
     AppForms& operator=(const AppForms&) = delete;
@@ -42,5 +42,7 @@ struct AppForms {
 // Creates the forms in the program's fixed order. The main window comes first and is complete
 // (settings loaded) before any other form exists; each LED-mode page docks itself as a tab
 // while it is created, so the tab order is the creation order. The audio pages capture
-// through `audio`; `options` are the command line's choices for this run.
-std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options = {});
+// through `audio`; `options` are the command line's choices for this run. Every form and the
+// output engine's thread print to `log`.
+std::unique_ptr<AppForms> CreateAppForms(Logger& log, AudioBackend audio,
+                                         const StartOptions& options = {});

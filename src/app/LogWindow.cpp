@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -34,6 +36,8 @@ namespace {
 
 constexpr int kUpdateIntervalMs = 500;
 constexpr int kCopyLastLineFeeds = 400;
+// The level filter's choices, in LogLevel's order.
+constexpr const char* kLevelNames[] = {"Error", "Warning", "Info", "Debug"};
 
 QFont ConsoleFont(const FontConf& conf) {
     QFont font(QString::fromStdString(conf.name));
@@ -52,8 +56,11 @@ bool IsHtmlName(const QString& path) {
 
 }  // namespace
 
-LogWindow::LogWindow(LogConf& settings, std::string logFilePath, QWidget* parent)
-    : QWidget(parent, Qt::Window), settings(settings), logFilePath(std::move(logFilePath)) {
+LogWindow::LogWindow(Logger& log, LogConf& settings, std::string logFilePath, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      log(log),
+      settings(settings),
+      logFilePath(std::move(logFilePath)) {
     CreateComponents();
 }
 
@@ -90,10 +97,18 @@ void LogWindow::CreateComponents() {
     autoScrollCheckBox->setChecked(true);
     logToFileCheckBox = new QCheckBox("Log to file", bottomPanel);
     logToFileCheckBox->setObjectName("chbLogToFile");
+    auto* logLevelLabel = new QLabel("Level", bottomPanel);
+    logLevelLabel->setObjectName("lblLogLevel");
+    logLevelComboBox = new QComboBox(bottomPanel);
+    logLevelComboBox->setObjectName("cbLogLevel");
+    for (const char* name : kLevelNames) logLevelComboBox->addItem(name);
+    logLevelComboBox->setCurrentIndex(static_cast<int>(shownLevel));
+    logLevelLabel->setBuddy(logLevelComboBox);
 
     auto* bottomLayout = new QHBoxLayout(bottomPanel);
     for (QWidget* control : std::initializer_list<QWidget*>{
-             clearButton, copyAllButton, copyLastButton, autoScrollCheckBox, logToFileCheckBox}) {
+             clearButton, copyAllButton, copyLastButton, autoScrollCheckBox, logToFileCheckBox,
+             logLevelLabel, logLevelComboBox}) {
         bottomLayout->addWidget(control);
     }
     bottomLayout->addStretch();
@@ -121,6 +136,8 @@ void LogWindow::CreateComponents() {
     // toggled, not clicked: setting the box from the settings must reach the handler too,
     // which then sees updatingControls.
     connect(logToFileCheckBox, &QCheckBox::toggled, this, &LogWindow::onLogToFileClicked);
+    connect(logLevelComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetShownLevel(static_cast<LogLevel>(index)); });
     connect(copyAction, &QAction::triggered, this, &LogWindow::onCopyTriggered);
     connect(saveToFileAction, &QAction::triggered, this, &LogWindow::onSaveToFileTriggered);
     connect(redMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -130,31 +147,30 @@ void LogWindow::CreateComponents() {
     updateTimer->start();
 }
 
-void LogWindow::OnLogLine(void* context, const char* line) {
+void LogWindow::OnLogLine(void* context, LogLevel level, const char* line) {
     // The pass keeps the window alive for this delivery, or turns the delivery away when the
     // window has stopped listening (see DetachFromLog).
     const LogDeliveryGate::Pass pass(context);
     if (!pass.Entered()) return;
     auto* window = static_cast<LogWindow*>(context);
     ScopedLock<Mutex> guard(window->entriesLock);
-    window->AddEntry(QColor(), line);
+    window->AddEntry(QColor(), level, line);
 }
 
-void LogWindow::AddEntry(const QColor& color, const char* text) {
-    entries.push_back(LogEntry{color, text});
+void LogWindow::AddEntry(const QColor& color, LogLevel level, const char* text) {
+    entries.push_back(LogEntry{color, level, text});
     while (entries.size() > MaxLines()) entries.pop_front();
 }
 
 void LogWindow::AttachToLog() {
     LogDeliveryGate::Instance().Open(this);
-    Logger::Instance().SetCallback(&LogWindow::OnLogLine, this);
+    log.SetCallback(&LogWindow::OnLogLine, this);
 }
 
 void LogWindow::DetachFromLog() {
     LogDeliveryGate& gate = LogDeliveryGate::Instance();
-    // Only the listener this window installed is cleared, and the log is not created anew
-    // when it has been released already.
-    if (gate.IsOpen(this)) Logger::Instance().SetCallback(nullptr, nullptr);
+    // Only the listener this window installed is cleared.
+    if (gate.IsOpen(this)) log.SetCallback(nullptr, nullptr);
     gate.Close(this);
 }
 
@@ -185,24 +201,15 @@ void LogWindow::onUpdateTimeout() {
     const int firstVisibleLine = scrollBar->value();
 
     redMain->setUpdatesEnabled(false);
-    const QColor windowText = redMain->palette().color(QPalette::Text);
-    const QString fontName = QString::fromStdString(settings.consoleFont.name);
-    QTextCursor end(redMain->document());
-    end.beginEditBlock();
-    for (const LogEntry& entry : batch) {
-        end.movePosition(QTextCursor::End);
-        QTextCharFormat format;
-        format.setForeground(entry.color.isValid() ? entry.color : windowText);
-        format.setFontFamilies({fontName});
-        format.setFontStyleHint(QFont::TypeWriter);
-        end.insertText(
-            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())),
-            format);
-    }
-    end.endEditBlock();
+    AppendToView(batch);
+    taken.insert(taken.end(), batch.begin(), batch.end());
+    while (taken.size() > MaxLines()) taken.pop_front();
 
     // Emptied as a whole rather than trimmed line by line: one cheap step per overflow.
-    if (ViewLineCount() > static_cast<std::int64_t>(MaxLines())) redMain->clear();
+    if (ViewLineCount() > static_cast<std::int64_t>(MaxLines())) {
+        redMain->clear();
+        taken.clear();
+    }
 
     QTextCursor restored(redMain->document());
     const int length = redMain->document()->characterCount() - 1;
@@ -220,6 +227,41 @@ void LogWindow::onUpdateTimeout() {
     redMain->setUpdatesEnabled(true);
 }
 
+void LogWindow::AppendToView(const std::deque<LogEntry>& batch) {
+    const QColor windowText = redMain->palette().color(QPalette::Text);
+    const QString fontName = QString::fromStdString(settings.consoleFont.name);
+    QTextCursor end(redMain->document());
+    end.beginEditBlock();
+    for (const LogEntry& entry : batch) {
+        if (!LevelShown(entry.level, shownLevel)) continue;
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat format;
+        format.setForeground(entry.color.isValid() ? entry.color : windowText);
+        format.setFontFamilies({fontName});
+        format.setFontStyleHint(QFont::TypeWriter);
+        end.insertText(
+            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())),
+            format);
+    }
+    end.endEditBlock();
+}
+
+void LogWindow::SetShownLevel(LogLevel level) {
+    if (level == shownLevel) return;
+    shownLevel = level;
+    logLevelComboBox->setCurrentIndex(static_cast<int>(level));  // re-enters with the same level
+    RebuildView();
+}
+
+void LogWindow::RebuildView() {
+    redMain->setUpdatesEnabled(false);
+    redMain->clear();
+    AppendToView(taken);
+    redMain->moveCursor(QTextCursor::End);
+    if (autoScrollCheckBox->isChecked()) redMain->ensureCursorVisible();
+    redMain->setUpdatesEnabled(true);
+}
+
 void LogWindow::RefreshFromSettings() {
     ScopedBool guard(updatingControls);
     logToFileCheckBox->setChecked(settings.logToFile);
@@ -231,14 +273,15 @@ void LogWindow::onLogToFileClicked() {
     settings.logToFile = logToFileCheckBox->isChecked();
     if (settings.logToFile) {
         EnsureParentFolder(logFilePath);
-        Logger::Instance().SetLogFile(logFilePath);
+        log.SetLogFile(logFilePath);
     } else {
-        Logger::Instance().SetLogFile("");
+        log.SetLogFile("");
     }
 }
 
 void LogWindow::onClearClicked() {
     redMain->clear();
+    taken.clear();
 }
 
 void LogWindow::onCopyAllClicked() {

@@ -54,13 +54,14 @@ QString Format(const char* format, const std::string& name) {
 
 }  // namespace
 
-MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options,
-                       QWidget* parent)
+MainWindow::MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+                       const StartOptions& options, QWidget* parent)
     : QMainWindow(parent),
+      log(log),
       output(output),
       audio(audio),
-      persistence(new SettingsPersistence(this, options)),
-      placement(new WindowPlacement(this)) {
+      persistence(new SettingsPersistence(this, log, options)),
+      placement(new WindowPlacement(this, log)) {
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
@@ -76,9 +77,7 @@ void MainWindow::CreateTrayIcon() {
     trayIcon->SetVisible(true);
 }
 
-MainWindow::~MainWindow() {
-    Logger::Release();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log) {
     settingsDialog = settings;
@@ -125,7 +124,7 @@ void MainWindow::CreateComponents() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    pageHost = std::make_unique<PageHost>(pages, statusBar(), output, audio);
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), log, output, audio);
     pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) {
         serialPortStateLabel->showPowerNotice(notice);
     };
@@ -181,7 +180,6 @@ void MainWindow::ApplyPowerSettings() {
 
 void MainWindow::ApplyLogSettings() {
     const LogConf& logging = appSettings.logging;
-    Logger& log = Logger::Instance();
     if (logging.logToFile) {
         const std::string path = LogFilePath(ExecutableBaseName());
         EnsureParentFolder(path);
@@ -219,7 +217,7 @@ void MainWindow::onStartupTimeout() {
 
     if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
 
-    Logger::Instance().Print("Application started\n");
+    log.Print(LogLevel::kInfo, "Application started\n");
     persistence->startupFinished();
 }
 
@@ -309,7 +307,7 @@ void MainWindow::onTrayShowTriggered() {
 }
 
 void MainWindow::BringToFront() {
-    Logger::Instance().Print("Started again: showing the main window\n");
+    log.Print(LogLevel::kInfo, "Started again: showing the main window\n");
     if (isVisible()) {
         RestoreToFront();
     } else {
@@ -356,7 +354,7 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
     // From here on the program ends whatever happens (before this point a failed save may
     // still hand the decision back to the user).
     emit closeSequenceStarted();
-    Logger::Instance().Print("Application closing\n");
+    log.Print(LogLevel::kInfo, "Application closing\n");
 
     // An open still under way is finished first; the engine takes requests in order.
     const OutputState portState = output.State();

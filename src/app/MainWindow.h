@@ -16,6 +16,7 @@ class QTimer;
 class QWidget;
 class LedPage;
 class PageHost;
+class Logger;
 class OutputEngine;
 class PortStatusLabel;
 class SettingsPersistence;
@@ -32,13 +33,12 @@ class WindowPlacement;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the settings file and applies the window geometry and the logging settings. The
-    // window opens and closes the port through `output`; its pages hand their frames to it and
-    // capture through `audio`.
+    // Loads the settings file and applies the window geometry and the logging settings to
+    // `log`, which the window and its pages print to. The window opens and closes the port
+    // through `output`; its pages hand their frames to it and capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
-               QWidget* parent = nullptr);
-    // Releases the process-wide log.
+    MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+               const StartOptions& options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What the pages get from this window; each page docks itself through it.
@@ -109,6 +109,7 @@ private:
     QMenu* trayMenu = nullptr;
     TrayIcon* trayIcon = nullptr;
 
+    Logger& log;
     OutputEngine& output;
     AudioBackend audio;
     SettingsPersistence* const persistence;

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         appSettings.audioVisualisation.autoStart = true;
         appSettings.spectrumAnalyzer.autoStart = true;
         appSettings.ws2812.ledCount = 64;  // eight spectrum bands
-        const auto forms = CreateAppForms(PlatformAudioBackend());
+        Logger log;                        // outlives the forms and their threads
+        const auto forms = CreateAppForms(log, PlatformAudioBackend());
         forms->mainWindow->show();
         forms->mainWindow->onStartupTimeout();
 

@@ -69,10 +69,11 @@ void SettingsDialog::AddFramePage(const char* name, const char* caption, Conf* c
     framePages.push_back({[frame] { frame->Load(); }, [frame] { frame->Save(); }});
 }
 
-SettingsDialog::SettingsDialog(QWidget* owner)
+SettingsDialog::SettingsDialog(Logger& log, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      askYesNo(&SettingsDialog::AskWithMessageBox) {
+      askYesNo(&SettingsDialog::AskWithMessageBox),
+      log(log) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setSizeGripEnabled(true);
@@ -316,7 +317,7 @@ void SettingsDialog::CheckAutostartRegistration() {
 
 void SettingsDialog::FillSerialPortList() {
     if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
-        Logger::Instance().Print("Error enumerating ports\n");
+        log.Print(LogLevel::kError, "Error enumerating ports\n");
     serialPortsComboBox->clear();
     for (const ComPort::PortInfo& port : comPorts) {
         serialPortsComboBox->addItem(QString::fromStdString(port.name));

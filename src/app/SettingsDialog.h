@@ -8,6 +8,7 @@
 #include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
 
+class Logger;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -29,7 +30,8 @@ public:
     using AskYesNo =
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    explicit SettingsDialog(QWidget* owner = nullptr);
+    // A port list that cannot be read is reported to `log`, which must outlive the dialog.
+    explicit SettingsDialog(Logger& log, QWidget* owner = nullptr);
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -61,6 +63,7 @@ public:
     PageList& Pages() { return *pages; }
 
 private:
+    Logger& log;
     // A page holding one frame that edits `conf`, a part of `working`: the frame loads when
     // the dialog appears and saves on Apply.
     template <typename Frame, typename Conf>

@@ -14,9 +14,10 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
-SettingsPersistence::SettingsPersistence(QWidget* window, const StartOptions& options)
+SettingsPersistence::SettingsPersistence(QWidget* window, Logger& log, const StartOptions& options)
     : QObject(window),
       window(window),
+      log(log),
       settingsFile(fileFor(options)),
       portForThisRun(options.port) {
     saveTimer = new QTimer(this);
@@ -46,7 +47,7 @@ void SettingsPersistence::load(ScreenSize screen) {
 
 void SettingsPersistence::logLoadProblem() const {
     if (const std::string message = report.Message(settingsFile); !message.empty()) {
-        Logger::Instance().Print("%s\n", message.c_str());
+        log.Print(LogLevel::kWarning, "%s\n", message.c_str());
     }
 }
 
@@ -128,8 +129,8 @@ bool SettingsPersistence::save(bool always, std::string& failure) {
 }
 
 void SettingsPersistence::reportSaveFailure(const std::string& failure) const {
-    Logger::Instance().Print("Cannot save settings file %s: %s\n", settingsFile.c_str(),
-                             failure.c_str());
+    log.Print(LogLevel::kError, "Cannot save settings file %s: %s\n", settingsFile.c_str(),
+              failure.c_str());
     std::fprintf(stderr, "pixtrel: cannot save settings file %s: %s\n", settingsFile.c_str(),
                  failure.c_str());
 }

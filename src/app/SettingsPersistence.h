@@ -9,6 +9,8 @@
 #include "app/StartOptions.h"
 #include "settings/UnreadableFile.h"
 
+class Logger;
+
 class QMessageBox;
 class QTimer;
 class QWidget;
@@ -21,7 +23,7 @@ class SettingsPersistence : public QObject {
 public:
     // The boxes it shows belong to `window`. A port given for this run replaces the stored one
     // in appSettings and is never saved in its place.
-    SettingsPersistence(QWidget* window, const StartOptions& options);
+    SettingsPersistence(QWidget* window, Logger& log, const StartOptions& options);
 
     // The settings file a window made with `options` uses.
     static std::string fileFor(const StartOptions& options);
@@ -72,6 +74,7 @@ private:
     void showLoadReport();
 
     QWidget* const window;
+    Logger& log;
     const std::string settingsFile;
     // A port given for this run only, and the stored name that is saved in its place.
     const std::string portForThisRun;

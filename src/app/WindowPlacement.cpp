@@ -12,7 +12,8 @@
 #include "log/Log.h"
 #include "settings/Settings.h"
 
-WindowPlacement::WindowPlacement(QMainWindow* window) : QObject(window), window(window) {
+WindowPlacement::WindowPlacement(QMainWindow* window, Logger& log)
+    : QObject(window), window(window), log(log) {
     window->installEventFilter(this);
 }
 
@@ -50,7 +51,7 @@ void WindowPlacement::ensureOnScreen() {
     const std::optional<QPoint> newPosition =
         PlaceOnFirstMonitorIfLost(frame.left(), frame.top(), frame.width(), monitors);
     if (!newPosition) return;
-    Logger::Instance().Print("Moving main window to first monitor\n");
+    log.Print(LogLevel::kInfo, "Moving main window to first monitor\n");
     window->move(*newPosition);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class Logger;
 class QMainWindow;
 
 // Where the main window is and how big: restored from the settings at creation, kept on a
@@ -10,7 +11,7 @@ class WindowPlacement : public QObject {
     Q_OBJECT
 public:
     // Watches `window`'s showing and moving from now on.
-    explicit WindowPlacement(QMainWindow* window);
+    WindowPlacement(QMainWindow* window, Logger& log);
 
     // Size, position, staying on top and the maximized state from appSettings.frmMain.
     void restore();
@@ -26,6 +27,7 @@ private:
     void rememberShownInNormalState();
 
     QMainWindow* const window;
+    Logger& log;
     // Whether the window has been on screen in its normal state (not maximized, minimized or
     // full screen); until then its normal geometry is the frame position it was given.
     bool shownInNormalState = false;

@@ -4,8 +4,8 @@
 
 #include "log/Log.h"
 
-void AttemptLog::Add(std::string line) {
-    current_.push_back(std::move(line));
+void AttemptLog::Add(LogLevel level, std::string text) {
+    current_.push_back({level, std::move(text)});
 }
 
 void AttemptLog::Succeeded() {
@@ -28,11 +28,12 @@ void AttemptLog::Failed() {
 
 void AttemptLog::LogRepeats() {
     if (repeats_ > 0)
-        log_.Print("%sThe same attempt failed %u more times\n", tag_.c_str(), repeats_);
+        log_.Print(LogLevel::kWarning, "%sThe same attempt failed %u more times\n", tag_.c_str(),
+                   repeats_);
     repeats_ = 0;
 }
 
 void AttemptLog::LogCurrent() {
-    for (const std::string& line : current_) log_.Print("%s", line.c_str());
+    for (const Line& line : current_) log_.Print(line.level, "%s", line.text.c_str());
     current_.clear();
 }

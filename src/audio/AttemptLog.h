@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "log/LogLevel.h"
+
 class Logger;
 
 // The log of the capture thread's attempts to open its endpoint. While a server or a device
@@ -16,7 +18,7 @@ public:
     AttemptLog(Logger& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
     ~AttemptLog() { Failed(); }
 
-    void Add(std::string line);
+    void Add(LogLevel level, std::string text);
     // Capture begins: the count of the repeated failures, then this attempt's lines.
     void Succeeded();
     // The attempt ended without capture (or was stopped).
@@ -26,9 +28,15 @@ private:
     void LogRepeats();
     void LogCurrent();
 
+    struct Line {
+        LogLevel level;
+        std::string text;
+        bool operator==(const Line&) const = default;
+    };
+
     Logger& log_;
     const std::string tag_;
-    std::vector<std::string> current_;
-    std::vector<std::string> lastFailed_;
+    std::vector<Line> current_;
+    std::vector<Line> lastFailed_;
     unsigned repeats_ = 0;
 };

@@ -18,14 +18,14 @@ const char* DataFlowName(int flow) {
     }
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
+bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
                EndpointListerFactory listerFactory) {
     std::unique_ptr<EndpointLister> lister = listerFactory();
-    return Enumerate(flow, list, *lister);
+    return Enumerate(log, flow, list, *lister);
 }
 
-bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, EndpointLister& lister) {
-    Logger& log = Logger::Instance();
+bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>& list,
+               EndpointLister& lister) {
     const CaptureLogTexts& texts = PlatformCaptureLogTexts();
     list.clear();
     bool result = false;
@@ -33,15 +33,17 @@ bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, Endpo
     std::vector<ListedEndpoint> endpoints;
 
     if (!lister.Connect(error)) {
-        log.Print("%sConnecting to the sound server failed: %s\n", texts.devicesTag, error.c_str());
+        log.Print(LogLevel::kError, "%sConnecting to the sound server failed: %s\n",
+                  texts.devicesTag, error.c_str());
     } else {
-        log.Print("%sEnumerating [%s] devices\n", texts.devicesTag, DataFlowName(flow));
+        log.Print(LogLevel::kDebug, "%sEnumerating [%s] devices\n", texts.devicesTag,
+                  DataFlowName(flow));
         const bool outputs = flow == kOutputs || flow == kOutputsAndInputs;
         const bool inputs = flow == kInputs || flow == kOutputsAndInputs;
         if (!lister.List(outputs, inputs, endpoints, error)) {
-            log.Print(texts.listFailed, error.c_str());
+            log.Print(LogLevel::kError, texts.listFailed, error.c_str());
         } else {
-            log.Print("%sDevices count = %u\n", texts.devicesTag,
+            log.Print(LogLevel::kDebug, "%sDevices count = %u\n", texts.devicesTag,
                       static_cast<unsigned>(endpoints.size()));
             for (ListedEndpoint& endpoint : endpoints) {
                 // An endpoint without an id could never be opened again: it is left out.
@@ -52,7 +54,7 @@ bool Enumerate(EndpointDirection flow, std::vector<AudioDeviceInfo>& list, Endpo
             result = true;
         }
     }
-    log.Print("%sEnumeration finished\n", texts.devicesTag);
+    log.Print(LogLevel::kDebug, "%sEnumeration finished\n", texts.devicesTag);
     return result;
 }
 

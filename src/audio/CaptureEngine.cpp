@@ -31,8 +31,8 @@ __attribute__((format(printf, 1, 2))) std::string Formatted(const char* format, 
 
 }  // namespace
 
-CaptureEngine::CaptureEngine(CaptureSessionFactory factory, unsigned retryPeriod)
-    : sessionFactory(factory), retryPeriodMs(retryPeriod) {}
+CaptureEngine::CaptureEngine(Logger& log, CaptureSessionFactory factory, unsigned retryPeriod)
+    : log(log), sessionFactory(factory), retryPeriodMs(retryPeriod) {}
 
 CaptureEngine::~CaptureEngine() {
     Stop();
@@ -53,7 +53,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
 
     captureSession = sessionFactory();
     if (!captureSession) {
-        Logger::Instance().Print("%s", texts.sessionNotCreated);
+        log.Print(LogLevel::kError, "%s", texts.sessionNotCreated);
         return false;
     }
 
@@ -68,7 +68,7 @@ bool CaptureEngine::Start(const char* id, bool input) {
             ended.set_value();
         });
     } catch (const std::system_error&) {
-        Logger::Instance().Print("%sFailed to start capture thread\n", texts.captureTag);
+        log.Print(LogLevel::kError, "%sFailed to start capture thread\n", texts.captureTag);
         running = false;
         threadEnded = {};
         captureSession.reset();
@@ -84,8 +84,9 @@ void CaptureEngine::Stop() {
     // listener that blocks, say), it is waited for without a limit: it uses this object to the
     // end, so it must not outlive Stop.
     if (threadEnded.wait_for(kStopWait) != std::future_status::ready) {
-        Logger::Instance().Print("%sCapture thread did not end within 5000 ms, waiting for it\n",
-                                 texts.captureTag);
+        log.Print(LogLevel::kWarning,
+                  "%sCapture thread did not end within 5000 ms, waiting for it\n",
+                  texts.captureTag);
     }
     threadHandle.join();
     threadEnded = {};
@@ -131,8 +132,7 @@ void CaptureEngine::Report(Attempt& attempt, CaptureState state, const std::stri
 }
 
 void CaptureEngine::CaptureThread(unsigned run) {
-    Logger& log = Logger::Instance();
-    log.Print("%sStarting capture thread\n", texts.captureTag);
+    log.Print(LogLevel::kDebug, "%sStarting capture thread\n", texts.captureTag);
     CaptureSession& session = *captureSession;
     Attempt attempt(log, texts.captureTag);
     attempt.run = run;
@@ -148,7 +148,8 @@ void CaptureEngine::CaptureThread(unsigned run) {
         // Nothing failed: the new default is opened at once.
         if (defaultChanged) continue;
         if (waitIn != attempt.reported) {
-            log.Print(waitIn == CaptureState::WaitingForServer
+            log.Print(LogLevel::kWarning,
+                      waitIn == CaptureState::WaitingForServer
                           ? "%sWaiting for the sound server, retrying every %u ms\n"
                           : "%sWaiting for the device, retrying every %u ms\n",
                       texts.captureTag, retryPeriodMs);
@@ -165,7 +166,7 @@ void CaptureEngine::CaptureThread(unsigned run) {
 
     running = false;
     Report(attempt, CaptureState::Stopped);
-    log.Print("%sCapture thread exiting\n", texts.captureTag);
+    log.Print(LogLevel::kDebug, "%sCapture thread exiting\n", texts.captureTag);
 }
 
 CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
@@ -176,7 +177,8 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
     // A step cut short by Stop has not failed: it is left without a message.
     auto failed = [&](const char* what) {
         if (!session.StopRequested()) {
-            attempt.log.Add(Formatted("%s%s failed: %s\n", texts.captureTag, what, error.c_str()));
+            attempt.log.Add(LogLevel::kWarning,
+                            Formatted("%s%s failed: %s\n", texts.captureTag, what, error.c_str()));
         }
     };
 
@@ -184,7 +186,8 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
         failed("Connecting to the sound server");
     } else if (OpenEndpoint(attempt, error)) {
         const WaveFormat format = session.Format();
-        attempt.log.Add(Formatted("%sFormat: %u Hz, %u channels, %u bits, tag=0x%04X\n",
+        attempt.log.Add(LogLevel::kDebug,
+                        Formatted("%sFormat: %u Hz, %u channels, %u bits, tag=0x%04X\n",
                                   texts.captureTag, format.sampleRate, unsigned{format.channels},
                                   unsigned{format.bitsPerSample}, unsigned{format.formatTag}));
         {
@@ -198,15 +201,16 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
         } else if (!session.StartStream(error)) {
             failed("Starting the record stream");
         } else {
-            attempt.log.Add(Formatted("%s%s capture started, %u Hz, %u channels, %u bits\n",
-                                      texts.captureTag, captureInput ? "Input" : "Loopback",
-                                      format.sampleRate, unsigned{format.channels},
-                                      unsigned{format.bitsPerSample}));
+            attempt.log.Add(
+                LogLevel::kInfo,
+                Formatted("%s%s capture started, %u Hz, %u channels, %u bits\n", texts.captureTag,
+                          captureInput ? "Input" : "Loopback", format.sampleRate,
+                          unsigned{format.channels}, unsigned{format.bitsPerSample}));
             attempt.log.Succeeded();
             Report(attempt, CaptureState::Capturing);
             if (CaptureLoop(format, error)) {
-                Logger::Instance().Print("%sThe default device changed, opening it instead\n",
-                                         texts.captureTag);
+                log.Print(LogLevel::kInfo, "%sThe default device changed, opening it instead\n",
+                          texts.captureTag);
                 defaultChanged = true;
             }
         }
@@ -221,7 +225,7 @@ CaptureState CaptureEngine::CaptureOnce(Attempt& attempt, std::string& reason,
 
 bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
     CaptureSession& session = *captureSession;
-    AttemptLog& log = attempt.log;
+    AttemptLog& attemptLog = attempt.log;
     if (!deviceId.empty()) {
         if (session.OpenDevice(deviceId, captureInput, error)) {
             attempt.deviceOpened = true;
@@ -229,31 +233,33 @@ bool CaptureEngine::OpenEndpoint(Attempt& attempt, std::string& error) {
         }
         if (session.StopRequested()) return false;
         if (attempt.deviceOpened) {
-            log.Add(Formatted(texts.deviceFailedWaiting, deviceId.c_str(), error.c_str()));
+            attemptLog.Add(LogLevel::kWarning,
+                           Formatted(texts.deviceFailedWaiting, deviceId.c_str(), error.c_str()));
             return false;
         }
-        log.Add(Formatted(texts.deviceFailedFallingBack, deviceId.c_str(), error.c_str()));
+        attemptLog.Add(LogLevel::kWarning,
+                       Formatted(texts.deviceFailedFallingBack, deviceId.c_str(), error.c_str()));
     }
     if (session.OpenDefaultDevice(captureInput, error)) return true;
     if (session.StopRequested()) return false;
-    log.Add(Formatted(texts.defaultDeviceFailed, error.c_str()));
+    attemptLog.Add(LogLevel::kWarning, Formatted(texts.defaultDeviceFailed, error.c_str()));
     if (session.OpenFirstDevice(captureInput)) return true;
     if (session.StopRequested()) return false;
-    log.Add(Formatted("%sNo active device found\n", texts.captureTag));
+    attemptLog.Add(LogLevel::kWarning, Formatted("%sNo active device found\n", texts.captureTag));
     error = "No active device found";
     return false;
 }
 
 bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
     CaptureSession& session = *captureSession;
-    Logger& log = Logger::Instance();
     LoudnessRise rise;
     for (;;) {
         const WaitOutcome waited = session.Wait(kPollPeriodMs, error);
         if (waited == WaitOutcome::Stop) return false;
         if (waited == WaitOutcome::DefaultChanged) return true;
         if (waited == WaitOutcome::Failed) {
-            log.Print("%sCapture stream failed: %s\n", texts.captureTag, error.c_str());
+            log.Print(LogLevel::kWarning, "%sCapture stream failed: %s\n", texts.captureTag,
+                      error.c_str());
             return false;
         }
         // Every pending packet is taken on each wake-up, and the consumer is told once.
@@ -264,13 +270,13 @@ bool CaptureEngine::CaptureLoop(const WaveFormat& format, std::string& error) {
             const PacketOutcome taken = session.NextPacket(packet, error);
             if (taken == PacketOutcome::None) break;
             if (taken == PacketOutcome::Failed) {
-                log.Print(texts.readFailed, error.c_str());
+                log.Print(LogLevel::kWarning, texts.readFailed, error.c_str());
                 return false;
             }
             squares += ProcessPacket(packet, format);
             framesTaken += packet.frames;
             if (!session.ReleasePacket(error)) {
-                log.Print(texts.releaseFailed, error.c_str());
+                log.Print(LogLevel::kWarning, texts.releaseFailed, error.c_str());
                 return false;
             }
         }
@@ -289,9 +295,8 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         levels = ComputePacketLevels(packet.data, packet.frames, format);
     // The log takes a lock of its own, so it is called only while the engine's is not held.
     if (levels.unsupportedFormat) {
-        Logger::Instance().Print("%sUnsupported RMS format: tag=0x%04X, bits=%u\n",
-                                 texts.captureTag, unsigned{format.formatTag},
-                                 unsigned{format.bitsPerSample});
+        log.Print(LogLevel::kError, "%sUnsupported RMS format: tag=0x%04X, bits=%u\n",
+                  texts.captureTag, unsigned{format.formatTag}, unsigned{format.bitsPerSample});
     }
     bool queued = true;
     double squares = 0.0;
@@ -301,6 +306,6 @@ double CaptureEngine::ProcessPacket(const CapturePacket& packet, const WaveForma
         if (withLevels) queued = levelFifo.Push(levels.left, levels.right);
     }
     ++packetsTaken;
-    if (!queued) Logger::Instance().Print("%sFIFO full, cannot write\n", texts.captureTag);
+    if (!queued) log.Print(LogLevel::kWarning, "%sFIFO full, cannot write\n", texts.captureTag);
     return squares;
 }

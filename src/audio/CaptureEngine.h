@@ -18,6 +18,8 @@
 #include "audio/WaveFormat.h"
 #include "common/Mutex.h"
 
+class Logger;
+
 // Captures one audio endpoint on a thread of its own: a loopback of an output (what the PC
 // plays) or an input. Every packet becomes mono samples in a ring of the most recent ones and,
 // unless switched off, a level pair in a small queue; the GUI thread reads the ring and drains
@@ -33,8 +35,10 @@ public:
     static constexpr const char* kThreadName = "audio-capture";
 
     // Captures through sessions made by `factory`: the platform's sound service
-    // (AudioBackend), or made packets in tests.
-    explicit CaptureEngine(CaptureSessionFactory factory, unsigned retryPeriodMs = kRetryPeriodMs);
+    // (AudioBackend), or made packets in tests. The capture thread logs to `log`, which must
+    // outlive it: Stop() (or the destructor) has to come before the log goes.
+    CaptureEngine(Logger& log, CaptureSessionFactory factory,
+                  unsigned retryPeriodMs = kRetryPeriodMs);
     ~CaptureEngine();
 
     CaptureEngine(const CaptureEngine&) = delete;
@@ -86,6 +90,7 @@ private:
     // Empties the ring for a new stream; called with `lock` held.
     void ResetSamples();
 
+    Logger& log;
     Mutex lock;  // guards levelFifo, sampleRing, samplesBeforeReset and sampleRate
     std::thread threadHandle;
     // The running capture's session with the sound service; its RequestStop() is the stop

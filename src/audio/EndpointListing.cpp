@@ -6,9 +6,9 @@ void EndpointListing::Begin(EndpointDirection flow, Done done) {
     Stop();
     lister_ = factory_();
     EndpointLister* lister = lister_.get();
-    thread_ = std::thread([flow, lister, done = std::move(done)] {
+    thread_ = std::thread([this, flow, lister, done = std::move(done)] {
         std::vector<AudioDeviceInfo> devices;
-        const bool listed = WasapiDevices::Enumerate(flow, devices, *lister);
+        const bool listed = WasapiDevices::Enumerate(log_, flow, devices, *lister);
         done(listed, std::move(devices));
     });
 }

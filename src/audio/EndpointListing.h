@@ -16,7 +16,8 @@ public:
     // Called on the listing thread with Enumerate's result and list.
     using Done = std::function<void(bool listed, std::vector<AudioDeviceInfo> devices)>;
 
-    explicit EndpointListing(EndpointListerFactory factory) : factory_(factory) {}
+    // The listing thread logs to `log`, which must outlive it (see Stop).
+    EndpointListing(Logger& log, EndpointListerFactory factory) : log_(log), factory_(factory) {}
     ~EndpointListing() { Stop(); }
     EndpointListing(const EndpointListing&) = delete;
     EndpointListing& operator=(const EndpointListing&) = delete;
@@ -27,6 +28,7 @@ public:
     void Stop();
 
 private:
+    Logger& log_;
     EndpointListerFactory factory_;
     std::unique_ptr<EndpointLister> lister_;
     std::thread thread_;

@@ -47,38 +47,42 @@ Ws2812Timing TimingAt(int baud) {
     return timing;
 }
 
-std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud,
-                                   std::size_t leds) {
-    std::vector<std::string> lines;
+std::vector<OpenLine> OpenLines(const std::string& path, const std::string& driver, int baud,
+                                std::size_t leds) {
+    std::vector<OpenLine> lines;
     if (driver.empty()) return lines;
     const DriverLimit limit = LimitOf(driver);
     if (limit.maxBaud > 0) {
-        lines.push_back("WS2812: " + path + " is driven by " + driver + " (" + limit.chips + ")");
+        lines.push_back({LogLevel::kInfo,
+                         "WS2812: " + path + " is driven by " + driver + " (" + limit.chips + ")"});
         if (baud > limit.maxBaud) {
-            lines.push_back("WS2812: " + std::to_string(baud) + " bps is above what " + driver +
-                            " chips can do (at most " + std::to_string(limit.maxBaud) + " bps)");
+            lines.push_back({LogLevel::kWarning, "WS2812: " + std::to_string(baud) +
+                                                     " bps is above what " + driver +
+                                                     " chips can do (at most " +
+                                                     std::to_string(limit.maxBaud) + " bps)"});
         }
     } else {
-        lines.push_back("WS2812: " + path + " is driven by " + driver +
-                        ", whose highest rate is not known here");
+        lines.push_back({LogLevel::kInfo, "WS2812: " + path + " is driven by " + driver +
+                                              ", whose highest rate is not known here"});
     }
     const Ws2812Timing t = TimingAt(baud);
     lines.push_back(
-        Printed("WS2812: timing: 0 bit high %.2f us, 1 bit high %.2f us, bit %.2f us, "
-                "%.1f us an LED",
-                t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs));
+        {LogLevel::kInfo, Printed("WS2812: timing: 0 bit high %.2f us, 1 bit high %.2f us, bit "
+                                  "%.2f us, %.1f us an LED",
+                                  t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs)});
     if (leds > 0) {
         const double frameMs = t.ledUs * static_cast<double>(leds) / 1000;
-        lines.back() += "; " + std::to_string(leds) +
-                        Printed(" LEDs take %.2f ms, at most %.0f frames a second", frameMs,
-                                std::floor(1000 / frameMs));
+        lines.back().text += "; " + std::to_string(leds) +
+                             Printed(" LEDs take %.2f ms, at most %.0f frames a second", frameMs,
+                                     std::floor(1000 / frameMs));
     }
     if (!t.zeroHighOk || !t.oneHighOk || !t.periodOk) {
-        lines.push_back(
-            "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit high "
-            "0.65-0.95 us, bit 1.25 us +- 0.6 us):" +
-            std::string(t.zeroHighOk ? "" : " 0 bit high") + (t.oneHighOk ? "" : " 1 bit high") +
-            (t.periodOk ? "" : " bit period"));
+        lines.push_back({LogLevel::kWarning,
+                         "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit "
+                         "high 0.65-0.95 us, bit 1.25 us +- 0.6 us):" +
+                             std::string(t.zeroHighOk ? "" : " 0 bit high") +
+                             (t.oneHighOk ? "" : " 1 bit high") +
+                             (t.periodOk ? "" : " bit period")});
     }
     return lines;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "log/LogLevel.h"
+
 // Whether the configured rate can work with the adapter and the strip: the highest rate of the
 // common USB serial drivers' chips, and the WS2812 timing a rate gives against the strip's
 // window.
@@ -30,11 +32,19 @@ struct Ws2812Timing {
 };
 Ws2812Timing TimingAt(int baud);
 
+// One line of what the log says about a port that opened, without its line feed.
+struct OpenLine {
+    LogLevel level;
+    std::string text;
+    bool operator==(const OpenLine&) const = default;
+};
+
 // What the log says about a port that opened: the driver and its limit, a warning when the
-// rate is above it, and the WS2812 timing, with the frame time when `leds` is not 0. Nothing
-// when the driver is unknown (no sysfs entry, as for a pseudo-terminal).
-std::vector<std::string> OpenLines(const std::string& path, const std::string& driver, int baud,
-                                   std::size_t leds = 0);
+// rate is above it, and the WS2812 timing, with the frame time when `leds` is not 0 and a
+// warning when it is outside the strip's window. Nothing when the driver is unknown (no sysfs
+// entry, as for a pseudo-terminal).
+std::vector<OpenLine> OpenLines(const std::string& path, const std::string& driver, int baud,
+                                std::size_t leds = 0);
 
 // What the settings dialog shows under the rate, a few lines: the timing against the strip's
 // window, the frame time and the most frames a second at `leds` LEDs, and the driver's limit

@@ -6,6 +6,8 @@
 #include "ledout/LedResult.h"
 #include "ledout/PortHandle.h"
 
+class Logger;
+
 // The platform's serial device calls. The handle (PortHandle.h) is kInvalidHandle while the
 // port is closed. The program holds its one port in a SerialPort, which calls these.
 namespace ComPort {
@@ -24,8 +26,10 @@ struct OpenReport {
 // rate is 0 or less (the device is not touched), the device cannot be opened (missing, no
 // permission, busy), is not a serial port, that is not a terminal device (a regular file,
 // FIFO, folder, /dev/null: closed again before any byte is written), or refuses the line
-// settings. The device's rate is read back; one that differs from `baud` is logged.
-LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* report = nullptr);
+// settings. The device's rate is read back; one that differs from `baud` is logged. The lines
+// go to `log`.
+LedResult Open(Logger& log, Handle& port, const std::string& path, int baud,
+               OpenReport* report = nullptr);
 void Close(Handle& port);
 
 // Why opening a device failed, from the system's error number (errno of open() on Linux,

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> Encode(const Ws2812Frame& frame) {
 
 }  // namespace
 
-OutputEngine::OutputEngine() {
+OutputEngine::OutputEngine(Logger& log) : log_(log) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -107,7 +107,10 @@ LedResult OutputEngine::Submit(const Ws2812Frame& frame) {
     // Pages hand frames on every tick: a cause that lasts is logged once, with its count when it
     // ends.
     if (refusal != nullptr) {
-        submitComplaints_.Print(refusal);
+        // A frame that was not written is an error; one with nothing in it only odd.
+        const LogLevel level =
+            result == LedResult::kNotWritten ? LogLevel::kError : LogLevel::kWarning;
+        submitComplaints_.Print(level, refusal);
         return result;
     }
     submitComplaints_.Clear();
@@ -174,8 +177,8 @@ void OutputEngine::Run() {
         for (Request& request : requests) Execute(request);
 
         if (turnOff_ != nullptr && Clock::now() >= turnOff_->deadline) {
-            Logger::Instance().Print(
-                "WS2812: The black frame did not leave in time, discarding it\n");
+            log_.Print(LogLevel::kWarning,
+                       "WS2812: The black frame did not leave in time, discarding it\n");
             DoClose();
             FinishTurnOff(LedResult::kNotWritten);
         }
@@ -214,7 +217,8 @@ void OutputEngine::Execute(Request& request) {
             if (!port_.IsOpen() || turnOff_->ledCount == 0) {
                 const bool wasOpen = port_.IsOpen();
                 if (wasOpen)
-                    Logger::Instance().Print("WS2812: Nothing to write, number of LEDs = 0\n");
+                    log_.Print(LogLevel::kWarning,
+                               "WS2812: Nothing to write, number of LEDs = 0\n");
                 DoClose();
                 FinishTurnOff(wasOpen ? LedResult::kOk : LedResult::kNotWritten);
                 break;
@@ -235,9 +239,9 @@ void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
     const int wireBaud = report.deviceBaud > 0 ? report.deviceBaud : baud;
     // Logged before the open is reported finished, so that its lines come first.
     if (result == LedResult::kOk) {
-        for (const std::string& line :
+        for (const AdapterCheck::OpenLine& line :
              AdapterCheck::OpenLines(path, ComPort::DriverOfPort(path), wireBaud, leds)) {
-            Logger::Instance().Print("%s\n", line.c_str());
+            log_.Print(line.level, "%s\n", line.text.c_str());
         }
     }
     baud_ = baud;
@@ -372,11 +376,11 @@ void OutputEngine::FrameDone(Clock::time_point now) {
 }
 
 void OutputEngine::Fail(const char* extraLine) {
-    Logger::Instance().Print("WS2812: UART write failed, closing port\n");
+    log_.Print(LogLevel::kError, "WS2812: UART write failed, closing port\n");
     if (extraLine != nullptr) {
         const auto stalled = duration_cast<milliseconds>(Clock::now() - stall_.Since()).count();
-        Logger::Instance().Print("WS2812: %s for %lld ms\n", extraLine,
-                                 static_cast<long long>(stalled));
+        log_.Print(LogLevel::kError, "WS2812: %s for %lld ms\n", extraLine,
+                   static_cast<long long>(stalled));
     }
     DoClose();
     {
@@ -394,7 +398,7 @@ void OutputEngine::Fail(const char* extraLine) {
             // hold up the end of the program.
             turnOff_->reopened = true;
             turnOff_->blackStarted = false;
-            Logger::Instance().Print("WS2812: Re-opening the port to turn the LEDs off\n");
+            log_.Print(LogLevel::kWarning, "WS2812: Re-opening the port to turn the LEDs off\n");
             DoOpen(turnOff_->path, turnOff_->baud, turnOff_->ledCount);
             if (!port_.IsOpen()) {
                 FinishTurnOff(LedResult::kOpenFailed);

@@ -63,7 +63,9 @@ public:
         std::chrono::milliseconds minStall{500};
     };
 
-    OutputEngine();
+    // The engine's thread logs to `log`, which must outlive it: Stop() (or the destructor)
+    // has to come before the log goes.
+    explicit OutputEngine(Logger& log);
     // Stops the thread and closes the port without a black frame; later calls do nothing.
     // The thread may still be finishing a black frame whose wait ran out, and it logs what
     // happens to it, so the program stops it before it lets go of the log.
@@ -135,8 +137,9 @@ private:
     Clock::duration StallLimit() const;
     void Notify();
 
+    Logger& log_;
     // Why frames are not taken; only the thread that calls Submit uses it.
-    RepeatingLine submitComplaints_{Logger::Instance(), "WS2812: "};
+    RepeatingLine submitComplaints_{log_, "WS2812: "};
 
     // Shared with callers, under mutex_.
     mutable std::mutex mutex_;
@@ -156,7 +159,7 @@ private:
     std::function<void()> onChange_;
 
     // The engine thread's own.
-    SerialPort port_;
+    SerialPort port_{log_};
     ComPort::PortWaiter waiter_;
     WirePacing wire_{2000000, WirePacing::kDefaultLatchGap, WirePacing::kDefaultAdapterFifo};
     Pacing activePacing_;

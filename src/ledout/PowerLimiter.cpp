@@ -26,7 +26,7 @@ const Ws2812Frame& PowerLimiter::Apply(const Ws2812Frame& frame, Clock::time_poi
     if (!over) {
         if (limiting) {
             limiting = false;
-            Logger::Instance().Print("WS2812: power no longer limited\n");
+            log.Print(LogLevel::kInfo, "WS2812: power no longer limited\n");
             notice.label = PowerLimitNotice::Label::kRestore;
         }
         return frame;
@@ -39,7 +39,7 @@ const Ws2812Frame& PowerLimiter::Apply(const Ws2812Frame& frame, Clock::time_poi
     if (!started && now - lastShown < kLabelInterval) return scaled;
 
     const std::string text = PowerLimitedText(result.askedMilliamps, conf.budget.supplyMilliamps);
-    if (started) Logger::Instance().Print("WS2812: %s\n", text.c_str());
+    if (started) log.Print(LogLevel::kWarning, "WS2812: %s\n", text.c_str());
     notice.label = PowerLimitNotice::Label::kShow;
     notice.text = text;
     lastShown = now;

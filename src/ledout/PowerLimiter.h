@@ -8,6 +8,8 @@
 #include "common/Ws2812Color.h"
 #include "ledout/PowerLimit.h"
 
+class Logger;
+
 struct PowerLimitConf {
     bool enabled = false;
     PowerBudget budget;
@@ -37,6 +39,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kLabelInterval = std::chrono::seconds(1);
 
+    explicit PowerLimiter(Logger& log) : log(log) {}
+
     void SetConf(const PowerLimitConf& newConf) { conf = newConf; }
     const PowerLimitConf& Conf() const { return conf; }
 
@@ -50,6 +54,7 @@ public:
     bool Limiting() const { return limiting; }
 
 private:
+    Logger& log;
     PowerLimitConf conf;
     std::optional<FrameLoad> lastLoad;
     bool limiting = false;

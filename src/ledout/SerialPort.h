@@ -9,14 +9,15 @@
 // and Close change it.
 class SerialPort {
 public:
-    SerialPort() = default;
+    // Says why an open failed, and more, in `log`.
+    explicit SerialPort(Logger& log) : log_(log) {}
     ~SerialPort() { Close(); }
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // See ComPort::Open.
     LedResult Open(const std::string& path, int baud, ComPort::OpenReport* report = nullptr) {
-        return ComPort::Open(handle_, path, baud, report);
+        return ComPort::Open(log_, handle_, path, baud, report);
     }
     void Close() { ComPort::Close(handle_); }
     bool IsOpen() const { return handle_ != ComPort::kInvalidHandle; }
@@ -24,5 +25,6 @@ public:
     ComPort::Handle NativeHandle() const { return handle_; }
 
 private:
+    Logger& log_;
     ComPort::Handle handle_ = ComPort::kInvalidHandle;
 };

@@ -11,9 +11,6 @@
 #include "common/LocalTime.h"
 #include "log/LogFileAccess.h"
 
-std::FILE* Logger::file_ = nullptr;
-constinit StaticMutex Logger::lock_;
-
 namespace {
 
 std::uint64_t SizeOf(std::FILE* file) {
@@ -48,18 +45,18 @@ std::size_t FormatTimestamp(char* buffer, std::size_t size) {
 Logger::~Logger() {
     SetCallback(nullptr, nullptr);
     CloseLogFile();
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     fileName_.clear();
 }
 
-void Logger::Print(const char* format, ...) {
+void Logger::Print(LogLevel level, const char* format, ...) {
     // Composed on the stack: no allocation and no lock while formatting.
     char text[kMaxLineLength + 1];
     va_list args;
     va_start(args, format);
     Compose(text, format, args);
     va_end(args);
-    Deliver(text, std::strlen(text));
+    Deliver(level, text, std::strlen(text));
 }
 
 void Logger::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const {
@@ -79,28 +76,28 @@ void Logger::Compose(char (&text)[kMaxLineLength + 1], const char* format, va_li
     text[length] = '\0';
 }
 
-void Logger::Deliver(const char* text, std::size_t length) {
+void Logger::Deliver(LogLevel level, const char* text, std::size_t length) {
     LogListener listener;
     void* context;
     std::string report;
-    bool reportToStderr;
+    LogLevel reportLevel;
     {
-        ScopedLock<StaticMutex> guard(lock_);
+        ScopedLock<Mutex> guard(lock_);
         WriteToFile(text, length);
         listener = listener_;
         context = listenerContext_;
         report.swap(fileReport_);
-        reportToStderr = fileReportToStderr_;
+        reportLevel = fileReportLevel_;
     }
-    if (listener != nullptr) listener(context, text);
-    if (!report.empty()) Report(report, reportToStderr);
+    if (listener != nullptr) listener(context, level, text);
+    if (!report.empty()) Report(reportLevel, report);
 }
 
-void Logger::Report(const std::string& line, bool toStderr) {
+void Logger::Report(LogLevel level, const std::string& line) {
     char text[kMaxLineLength + 1];
     ComposeLine(text, "%s", line.c_str());
-    if (toStderr) std::fputs(text, stderr);
-    Deliver(text, std::strlen(text));
+    if (level == LogLevel::kError) std::fputs(text, stderr);
+    Deliver(level, text, std::strlen(text));
 }
 
 void Logger::ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const {
@@ -161,7 +158,7 @@ void Logger::FileOutputStopped(int error) {
     fileOutputStopped_ = true;
     const std::string reason = std::error_code(error, std::generic_category()).message();
     fileReport_ = "Log file output stopped: cannot open " + fileName_ + ": " + reason + "\n";
-    fileReportToStderr_ = true;
+    fileReportLevel_ = LogLevel::kError;
 }
 
 // Appends: whatever the file holds now (a copy that could not be rotated away) is kept, and the
@@ -172,12 +169,12 @@ bool Logger::ReopenStoppedFile() {
     fileOutputStopped_ = false;
     currentFileSize_ = SizeOf(file_);
     fileReport_ = "Log file output resumed: " + fileName_ + "\n";
-    fileReportToStderr_ = false;
+    fileReportLevel_ = LogLevel::kInfo;
     return true;
 }
 
 int Logger::SetLogFile(const std::string& name) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     if (name == fileName_) return 0;
 
     fileName_ = name;
@@ -199,7 +196,7 @@ int Logger::SetLogFile(const std::string& name) {
 }
 
 void Logger::CloseLogFile() {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     fileOutputStopped_ = false;  // closed on purpose: not opened again behind the caller's back
@@ -207,27 +204,27 @@ void Logger::CloseLogFile() {
 }
 
 void Logger::SetFlush(bool flush) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     flush_ = flush;
 }
 
 void Logger::SetMaxFileSize(std::uint32_t bytes) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     maxFileSize_ = bytes;
 }
 
 void Logger::SetTimestamps(bool on) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     timestamps_ = on;
 }
 
 void Logger::SetLogRotate(std::uint32_t count) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     logRotate_ = count;
 }
 
 void Logger::SetCallback(LogListener listener, void* context) {
-    ScopedLock<StaticMutex> guard(lock_);
+    ScopedLock<Mutex> guard(lock_);
     listener_ = listener;
     listenerContext_ = context;
 }

@@ -7,26 +7,31 @@
 #include <string>
 
 #include "common/Mutex.h"
-#include "common/StaticMutex.h"
-#include "log/Singleton.h"
+#include "log/LogLevel.h"
 
-// Receives every composed line, on the thread that logged it and outside the log's lock.
-using LogListener = void (*)(void* context, const char* line);
+// Receives every composed line with its level, on the thread that logged it and outside the
+// log's lock.
+using LogListener = void (*)(void* context, LogLevel level, const char* line);
 
-// The program's one log: each Print() call is one line, optionally prefixed with the time of
-// day, appended to the log file (kept under a size limit by rotation) and then handed to the
-// listener. Safe to call from any thread.
+// The program's log: each Print() call is one line, optionally prefixed with the time of day,
+// appended to the log file (kept under a size limit by rotation) and then handed to the
+// listener with its level; the file holds the text alone. Safe to call from any thread.
+// The program's entry owns it and hands it to everything that prints; every thread that
+// prints must have stopped before it goes.
 // When the file cannot be opened again (after a rotation or a failed write), a line saying so
 // follows, also on stderr, once; every later line tries the file again, and a line says when
 // file output resumed.
-class Logger : public CSingleton<Logger> {
+class Logger {
 public:
     // A composed line holds at most this many characters; the rest is cut off.
     static constexpr std::size_t kMaxLineLength = 2046;
 
-    ~Logger() override;
+    Logger() = default;
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
 
-    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Print(LogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // Selects the log file (opened for appending); an empty name turns file output off.
     // Returns 0 on success or when the name is unchanged, -1 when the file cannot be opened.
@@ -39,18 +44,15 @@ public:
     void SetCallback(LogListener listener, void* context);
 
 private:
-    friend class CSingleton<Logger>;
-    Logger() = default;
-
     // Composes one line (time stamp and text, cut to kMaxLineLength) into `text`.
     void Compose(char (&text)[kMaxLineLength + 1], const char* format, va_list args) const;
     // Writes the line to the file and hands it to the listener; a line about the file output
     // itself that this caused follows it.
-    void Deliver(const char* text, std::size_t length);
+    void Deliver(LogLevel level, const char* text, std::size_t length);
     void ComposeLine(char (&text)[kMaxLineLength + 1], const char* format, ...) const
         __attribute__((format(printf, 3, 4)));
-    // Logs a line about the file output, on stderr too when asked.
-    void Report(const std::string& line, bool toStderr);
+    // Logs a line about the file output; an error goes to stderr too.
+    void Report(LogLevel level, const std::string& line);
     void WriteToFile(const char* text, std::size_t length);
     void Rotate();
     void ReopenAfterFailedWrite();
@@ -71,10 +73,10 @@ private:
     std::uint32_t logRotate_ = 1;
     bool fileOutputStopped_ = false;
     // A line about the file output, logged after the line that caused it; the one that says
-    // the output stopped goes to stderr too, since the file cannot show it.
+    // the output stopped (an error) goes to stderr too, since the file cannot show it.
     std::string fileReport_;
-    bool fileReportToStderr_ = false;
+    LogLevel fileReportLevel_ = LogLevel::kInfo;
 
-    static std::FILE* file_;
-    static StaticMutex lock_;
+    std::FILE* file_ = nullptr;
+    Mutex lock_;
 };

@@ -6,14 +6,15 @@
 
 RepeatingLine::RepeatingLine(Logger& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
 
-void RepeatingLine::Print(const std::string& line) {
+void RepeatingLine::Print(LogLevel level, const std::string& line) {
     if (!last_.empty() && line == last_) {
         ++repeats_;
         return;
     }
     LogRepeats();
     last_ = line;
-    log_.Print("%s", line.c_str());
+    lastLevel_ = level;
+    log_.Print(level, "%s", line.c_str());
 }
 
 void RepeatingLine::Clear() {
@@ -22,6 +23,7 @@ void RepeatingLine::Clear() {
 }
 
 void RepeatingLine::LogRepeats() {
-    if (repeats_ > 0) log_.Print("%sLast message repeated %u times\n", tag_.c_str(), repeats_);
+    if (repeats_ > 0)
+        log_.Print(lastLevel_, "%sLast message repeated %u times\n", tag_.c_str(), repeats_);
     repeats_ = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "log/LogLevel.h"
+
 class Logger;
 
 // A complaint that a caller would otherwise log on every tick (a frame with no LEDs, a port that
@@ -13,7 +15,8 @@ public:
     // `tag` starts the count's line, as the unit's own lines start ("WS2812: ").
     RepeatingLine(Logger& log, std::string tag);
 
-    void Print(const std::string& line);
+    // The count of repeats is logged at the level of the line repeated.
+    void Print(LogLevel level, const std::string& line);
     // The state the line described is over; the next line is logged again.
     void Clear();
 
@@ -25,5 +28,6 @@ private:
     Logger& log_;
     std::string tag_;
     std::string last_;
+    LogLevel lastLevel_ = LogLevel::kInfo;
     unsigned repeats_ = 0;
 };

@@ -25,9 +25,9 @@ constexpr std::uint32_t kSilentAfterMs = 250;
 
 AudioPage::AudioPage(PageHost& host, const Captions& captions, AudioCaptureConf& conf)
     : LedPage(host, captions.title),
-      capture(host.Audio().captureSession),
+      capture(host.Log(), host.Audio().captureSession),
       conf(conf),
-      deviceListing(host.Audio().endpointLister) {
+      deviceListing(host.Log(), host.Audio().endpointLister) {
     controls = CreateAudioPageControls(this, captions.start, captions.stop);
     controls.sourceComboBox->setCurrentIndex(conf.audioInput ? 1 : 0);
 

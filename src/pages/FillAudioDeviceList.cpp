@@ -6,12 +6,12 @@
 
 #include "audio/AudioDevices.h"
 
-void FillAudioDeviceList(QComboBox* audioDeviceComboBox, EndpointListerFactory listerFactory,
-                         std::vector<std::string>& deviceIds, bool captureInput,
-                         const std::string& configuredId) {
+void FillAudioDeviceList(Logger& log, QComboBox* audioDeviceComboBox,
+                         EndpointListerFactory listerFactory, std::vector<std::string>& deviceIds,
+                         bool captureInput, const std::string& configuredId) {
     std::vector<AudioDeviceInfo> devices;
     // A failed enumeration leaves the list empty: only "Default" is offered then.
-    WasapiDevices::Enumerate(captureInput ? kInputs : kOutputs, devices, listerFactory);
+    WasapiDevices::Enumerate(log, captureInput ? kInputs : kOutputs, devices, listerFactory);
     ShowAudioDeviceList(audioDeviceComboBox, devices, deviceIds, configuredId);
 }
 

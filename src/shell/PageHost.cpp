@@ -10,9 +10,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output,
+PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, OutputEngine& output,
                    AudioBackend audio)
-    : tabManager(pages), statusBar(statusBar), output(output), audio(audio) {
+    : tabManager(pages),
+      statusBar(statusBar),
+      log(log),
+      output(output),
+      audio(audio),
+      powerLimiter(log) {
     shownWriteFailures = output.State().writeFailures;
     // The engine calls from its own thread; the news is handled on this one, and dropped when
     // the status bar has gone.

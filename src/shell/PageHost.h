@@ -13,14 +13,16 @@ class QStatusBar;
 class QTabWidget;
 class QWidget;
 class OutputEngine;
+class Logger;
 
 // What a page gets from the window that hosts it: a tab to dock into, the status bar for its
 // outcome texts, whether it is on screen, the LED output engine it hands frames to with the
-// power limiter in front of it, and the sound service it captures from. The main window makes
-// one and hands it to every page.
+// power limiter in front of it, the sound service it captures from, and the log. The main
+// window makes one and hands it to every page.
 class PageHost {
 public:
-    PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output, AudioBackend audio);
+    PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, OutputEngine& output,
+             AudioBackend audio);
     // Stops the engine's news before the status bar goes.
     ~PageHost();
     PageHost(const PageHost&) = delete;
@@ -36,6 +38,7 @@ public:
     bool IsPageVisible(const QWidget* page) const;
 
     OutputEngine& Output() { return output; }
+    Logger& Log() { return log; }
 
     // Called on this (the GUI) thread after the output engine changed (an open finished, the
     // port was lost); a failed write has already been shown in the status bar. The window that
@@ -60,6 +63,7 @@ private:
     // Runs on the GUI thread: shows a write that failed since the last look.
     void OutputChanged();
 
+    Logger& log;
     OutputEngine& output;
     std::uint64_t shownWriteFailures = 0;
     AudioBackend audio;

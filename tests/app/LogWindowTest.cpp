@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMenu>
@@ -64,16 +65,16 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         logFile_ = dir_ / "state" / "pixtrel" / "pixtrel.log";
-        Logger::Instance().SetTimestamps(false);
-        Logger::Instance().SetFlush(true);  // so that the file can be read while it is open
-        Logger::Instance().SetLogFile("");
-        window_ = std::make_unique<LogWindow>(settings_, logFile_.string());
+        log_.SetTimestamps(false);
+        log_.SetFlush(true);  // so that the file can be read while it is open
+        log_.SetLogFile("");
+        window_ = std::make_unique<LogWindow>(log_, settings_, logFile_.string());
         // The tests drive the tick themselves.
         Child<QTimer>("tmrUpdate")->stop();
     }
     void TearDown() override {
         window_.reset();
-        Logger::Instance().SetLogFile("");
+        log_.SetLogFile("");
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -89,9 +90,9 @@ protected:
     static QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 
     // Logs each line of `text` through the log, as the program's units do.
-    static void Log(const QString& text) {
+    void Log(const QString& text) {
         for (const QString& line : ViewLines(text)) {
-            Logger::Instance().Print("%s\n", line.toUtf8().constData());
+            log_.Print(LogLevel::kInfo, "%s\n", line.toUtf8().constData());
         }
     }
     void Show(const QString& text) {
@@ -99,6 +100,7 @@ protected:
         window_->onUpdateTimeout();
     }
 
+    Logger log_;
     LogConf settings_;
     fs::path dir_;
     fs::path logFile_;
@@ -128,14 +130,100 @@ TEST_F(LogWindowTest, IsTheLogWindowWithItsControls) {
     EXPECT_EQ(Child<QTimer>("tmrUpdate")->interval(), 500);
 
     // A fresh window runs its timer from creation.
-    LogWindow other(settings_, logFile_.string());
+    LogWindow other(log_, settings_, logFile_.string());
     EXPECT_TRUE(other.findChild<QTimer*>("tmrUpdate")->isActive());
+}
+
+// One line of each level, as the program's units log them.
+struct LeveledLine {
+    LogLevel level;
+    QString text;
+};
+const LeveledLine kOneOfEachLevel[] = {
+    {LogLevel::kError, "COM port open failed\n"},
+    {LogLevel::kWarning, "WasapiCapture: Waiting for the device, retrying every 2000 ms\n"},
+    {LogLevel::kInfo, "Application started\n"},
+    {LogLevel::kDebug, "WasapiDevices: Enumeration finished\n"},
+};
+
+// The lines of kOneOfEachLevel a filter set to `level` shows.
+QString ShownAt(LogLevel level) {
+    QString text;
+    for (const LeveledLine& line : kOneOfEachLevel) {
+        if (static_cast<int>(line.level) <= static_cast<int>(level)) text += line.text;
+    }
+    return text;
+}
+
+// The filter shows the chosen level and the more important ones. A new choice applies to the
+// lines already taken in, in both directions, and to the lines that come later.
+TEST_F(LogWindowTest, LevelFilterShowsTheLinesAtOrAboveTheChosenLevel) {
+    QComboBox* filter = Child<QComboBox>("cbLogLevel");
+    ASSERT_EQ(filter->count(), 4);
+    EXPECT_EQ(filter->currentText(), "Debug") << "every line by default";
+    window_->AttachToLog();
+    const auto logOneOfEach = [this] {
+        for (const LeveledLine& line : kOneOfEachLevel) {
+            log_.Print(line.level, "%s", line.text.toUtf8().constData());
+        }
+    };
+    logOneOfEach();
+    window_->onUpdateTimeout();
+    EXPECT_EQ(Text(), ShownAt(LogLevel::kDebug));
+
+    const struct {
+        const char* choice;
+        LogLevel level;
+    } cases[] = {
+        {"Error", LogLevel::kError}, {"Warning", LogLevel::kWarning}, {"Info", LogLevel::kInfo},
+        {"Debug", LogLevel::kDebug}, {"Warning", LogLevel::kWarning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        filter->setCurrentText(c.choice);
+        EXPECT_EQ(window_->ShownLevel(), c.level);
+        EXPECT_EQ(Text(), ShownAt(c.level));
+    }
+
+    logOneOfEach();
+    window_->onUpdateTimeout();
+    EXPECT_EQ(Text(), ShownAt(LogLevel::kWarning) + ShownAt(LogLevel::kWarning));
+    filter->setCurrentText("Debug");
+    EXPECT_EQ(Text(), ShownAt(LogLevel::kDebug) + ShownAt(LogLevel::kDebug));
+}
+
+// Lines hidden by the filter are gone with Clear too, and the window keeps no more lines than
+// the view would.
+TEST_F(LogWindowTest, HiddenLinesGoWithClearAndCountAgainstTheLimit) {
+    QComboBox* filter = Child<QComboBox>("cbLogLevel");
+    window_->AttachToLog();
+    filter->setCurrentText("Error");
+    for (const LeveledLine& line : kOneOfEachLevel) {
+        log_.Print(line.level, "%s", line.text.toUtf8().constData());
+    }
+    window_->onUpdateTimeout();
+    Child<QPushButton>("btnClear")->click();
+    filter->setCurrentText("Debug");
+    EXPECT_EQ(Text(), "");
+
+    // Two ticks of two lines each: none is dropped while queued.
+    window_->SetMaxLines(3);
+    filter->setCurrentText("Error");
+    for (const LeveledLine& line : kOneOfEachLevel) {
+        log_.Print(line.level, "%s", line.text.toUtf8().constData());
+        if (line.level == LogLevel::kWarning || line.level == LogLevel::kDebug) {
+            window_->onUpdateTimeout();
+        }
+    }
+    EXPECT_EQ(Text(), "COM port open failed\n");
+    filter->setCurrentText("Debug");  // the error was the oldest of four
+    EXPECT_EQ(Text(), ShownAt(LogLevel::kDebug).section('\n', 1));
 }
 
 TEST_F(LogWindowTest, TakesItsSizeFromTheSettings) {
     settings_.windowWidth = 777;
     settings_.windowHeight = 333;
-    LogWindow sized(settings_, logFile_.string());
+    LogWindow sized(log_, settings_, logFile_.string());
     EXPECT_EQ(sized.size(), QSize(777, 333));
 }
 
@@ -161,8 +249,8 @@ TEST_F(LogWindowTest, KeepsTheNewestQueuedLinesFromAllThreads) {
     constexpr int kLinesEach = 375;  // 1500 in all, with the limit at 1000
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t] {
-            for (int i = 0; i < kLinesEach; ++i) Logger::Instance().Print("thread%d %d\n", t, i);
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kLinesEach; ++i) log_.Print(LogLevel::kInfo, "thread%d %d\n", t, i);
         });
     }
     for (auto& thread : threads) thread.join();
@@ -208,7 +296,7 @@ TEST_F(LogWindowTest, EmptiesTheViewAtTheTickThatPassesTheLineLimit) {
 TEST_F(LogWindowTest, ALoweredLimitAppliesToTheQueue) {
     window_->AttachToLog();
     window_->SetMaxLines(10);
-    std::thread([] { Log(Numbered("line", 0, 25)); }).join();
+    std::thread([this] { Log(Numbered("line", 0, 25)); }).join();
     window_->onUpdateTimeout();
     EXPECT_EQ(Text(), Numbered("line", 15, 10));
 }
@@ -290,7 +378,7 @@ TEST_F(LogWindowTest, CopyLastLinesTakesWhatFollowsThe400thLineFeedFromTheEnd) {
         const QStringList lines = ViewLines(testCase.text);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const bool last = i + 1 == lines.size() && !testCase.text.endsWith('\n');
-            Logger::Instance().Print(last ? "%s" : "%s\n", lines[i].toUtf8().constData());
+            log_.Print(LogLevel::kInfo, last ? "%s" : "%s\n", lines[i].toUtf8().constData());
         }
         window_->onUpdateTimeout();
         ASSERT_EQ(Text(), testCase.text);
@@ -371,17 +459,17 @@ TEST_F(LogWindowTest, LogToFileSwitchesTheLogFileAndStoresTheSetting) {
 
     box->click();  // on: the folder is made and the file opened for appending
     EXPECT_TRUE(settings_.logToFile);
-    Logger::Instance().Print("first\n");
+    log_.Print(LogLevel::kInfo, "first\n");
     EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // off: closed at once
     EXPECT_FALSE(settings_.logToFile);
-    Logger::Instance().Print("not in the file\n");
+    log_.Print(LogLevel::kInfo, "not in the file\n");
     EXPECT_EQ(ReadTextFile(logFile_), "first\n");
 
     box->click();  // on again: the same file, appended to
-    Logger::Instance().Print("second\n");
-    Logger::Instance().SetLogFile("");
+    log_.Print(LogLevel::kInfo, "second\n");
+    log_.SetLogFile("");
     EXPECT_EQ(ReadTextFile(logFile_), "first\nsecond\n");
 }
 
@@ -399,7 +487,7 @@ TEST_F(LogWindowTest, ShowingRereadsFontAndLogToFileWithoutTouchingTheLogFile) {
     EXPECT_TRUE(font.bold());
     EXPECT_FALSE(font.italic());
     EXPECT_TRUE(font.underline());
-    Logger::Instance().Print("no file is open\n");
+    log_.Print(LogLevel::kInfo, "no file is open\n");
     EXPECT_FALSE(fs::exists(logFile_));
 
     // The settings dialog changed them while the window was visible.
@@ -429,7 +517,7 @@ TEST_F(LogWindowTest, EscHidesTheWindowWhichKeepsCollectingLines) {
 // destruction (AddressSanitizer reports any that does), and the threads never wait on it.
 TEST_F(LogWindowTest, CanBeDestroyedWhileOtherThreadsLog) {
     for (int round = 0; round < 20; ++round) {
-        auto window = std::make_unique<LogWindow>(settings_, logFile_.string());
+        auto window = std::make_unique<LogWindow>(log_, settings_, logFile_.string());
         window->AttachToLog();
         std::atomic<bool> stop = false;
         std::atomic<long> printed = 0;
@@ -437,7 +525,7 @@ TEST_F(LogWindowTest, CanBeDestroyedWhileOtherThreadsLog) {
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&] {
                 while (!stop) {
-                    Logger::Instance().Print("WasapiCapture: level\n");
+                    log_.Print(LogLevel::kInfo, "WasapiCapture: level\n");
                     ++printed;
                 }
             });

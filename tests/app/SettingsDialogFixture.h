@@ -34,6 +34,7 @@
 #include "app/PageList.h"
 #include "app/SettingsDialog.h"
 #include "ledout/PortList.h"
+#include "log/Log.h"
 #include "settings/Settings.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -112,7 +113,7 @@ protected:
         previousSysfsRoot = ComPort::SysfsRoot();
         ComPort::SetSysfsRoot(temp / "sys");
 
-        dialog = std::make_unique<SettingsDialog>();
+        dialog = std::make_unique<SettingsDialog>(log);
         dialog->askYesNo = [this](QWidget* parent, const QString& title, const QString& text) {
             EXPECT_EQ(parent, dialog.get());
             titles.push_back(title);
@@ -174,6 +175,7 @@ protected:
     TempDir temp;
     std::string previousSysfsRoot;
     Settings target;
+    Logger log;  // before the dialog, which prints to it
     std::unique_ptr<SettingsDialog> dialog;
     bool answerYes = false;
     std::vector<QString> titles;

@@ -43,7 +43,8 @@ TEST_F(SettingsDialogTest, PagesAreListedAtTheSideOfAResizableDialog) {
 
 TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {
     {
-        SettingsDialog dialog;
+        Logger log;
+        SettingsDialog dialog(log);
         EXPECT_EQ(dialog.target, nullptr);
         EXPECT_EQ(AsJson(dialog.working), AsJson(Settings{}));
     }

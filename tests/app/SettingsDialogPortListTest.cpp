@@ -9,14 +9,14 @@ TEST_F(SettingsDialogTest, PortListHoldsTheFoundPortsAndShowsTheStoredName) {
     AddPort("ttyACM0");
     AddPort("ttyUSB2");
     target.serialPort.name = "ttyUSB7";
-    LogCapture log;
+    LogCapture captured(log);
     Show();
     auto* ports = W<QComboBox>("cbSerialPorts");
     QStringList items;
     for (int i = 0; i < ports->count(); ++i) items << ports->itemText(i);
     EXPECT_EQ(items, QStringList({"ttyACM0", "ttyUSB2", "ttyUSB10"}));
     EXPECT_EQ(ports->currentText(), "ttyUSB7");
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(captured.Lines().empty());
 
     ports->setCurrentIndex(1);
     Apply();
@@ -31,9 +31,9 @@ TEST_F(SettingsDialogTest, PortListHoldsTheFoundPortsAndShowsTheStoredName) {
 TEST_F(SettingsDialogTest, FailedPortEnumerationIsLoggedAndTheNameStaysEditable) {
     ComPort::SetSysfsRoot(temp / "no-sysfs-here");
     target.serialPort.name = "ttyUSB0";
-    LogCapture log;
+    LogCapture captured(log);
     Show();
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error enumerating ports\n"});
+    EXPECT_EQ(captured.Lines(), std::vector<std::string>{"Error enumerating ports\n"});
     auto* ports = W<QComboBox>("cbSerialPorts");
     EXPECT_EQ(ports->count(), 0);
     EXPECT_EQ(ports->currentText(), "ttyUSB0");

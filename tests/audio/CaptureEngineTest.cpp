@@ -92,7 +92,7 @@ TEST_F(CaptureEngineTest, Int16PacketsGiveLevelsAndMonoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 44100, 16);
     run.packets.push_back(MakePacket<std::int16_t>({32767, 32767, 32767, 32767}, 2));
     run.packets.push_back(MakePacket<std::int16_t>({-32768, 16384}, 1));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -116,7 +116,7 @@ TEST_F(CaptureEngineTest, MonoFloatAndSilentPackets) {
     run.format = Format(kWaveFormatIeeeFloat, 1, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, -0.5f}, 2));
     run.packets.push_back(MakePacket<float>({}, 3, true));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start(nullptr, true));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -131,7 +131,7 @@ TEST_F(CaptureEngineTest, UnsupportedFormatQueuesSilenceAndNoSamples) {
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -149,7 +149,7 @@ TEST_F(CaptureEngineTest, FullLevelQueueDropsThePairButKeepsTheSamples) {
         const float level = static_cast<float>(i) / 64.0f;
         run.packets.push_back(MakePacket<float>({level, level}, 1));
     }
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -171,7 +171,7 @@ TEST_F(CaptureEngineTest, WithoutLevelsPacketsGiveOnlySamples) {
         const float level = static_cast<float>(i) / 128.0f;
         run.packets.push_back(MakePacket<float>({level, level, level, level}, 2));
     }
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -192,7 +192,7 @@ TEST_F(CaptureEngineTest, WithoutLevelsAnUnsupportedFormatLogsNothingPerPacket) 
     run.format = Format(kWaveFormatPcm, 2, 48000, 24);
     for (int i = 0; i < 3; ++i)
         run.packets.push_back(MakePacket<unsigned char>(std::vector<unsigned char>(12, 0x40), 2));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     engine.SetLevelsWanted(false);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
@@ -211,7 +211,7 @@ TEST_F(CaptureEngineTest, PacketNewsSaysWhenTheAudioGotLouder) {
         SCOPED_TRACE(levels ? "with levels" : "without levels");
         std::mutex mutex;
         std::vector<bool> louder;
-        CaptureEngine engine(CreateMadeSession);
+        CaptureEngine engine(log.Log(), CreateMadeSession);
         engine.SetLevelsWanted(levels);
         engine.SetPacketHandler([&](std::chrono::microseconds length, bool isLouder) {
             EXPECT_EQ(length, std::chrono::microseconds(10000));
@@ -263,7 +263,7 @@ TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
         run.hasDefault = c.hasDefault;
         run.hasFirst = c.hasFirst;
         run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-        CaptureEngine engine(CreateMadeSession, kRetryMs);
+        CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
         ReportRecorder reports(engine);
         ASSERT_TRUE(engine.Start(c.id, false));
         if (c.captures) {
@@ -288,7 +288,7 @@ TEST_F(CaptureEngineTest, EndpointChoiceFallsBackStepByStep) {
 // answers.
 TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
     run.connectFails = true;
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
@@ -335,7 +335,7 @@ TEST_F(CaptureEngineTest, FailedConnectionIsRetriedUntilTheServerAnswers) {
 // fails while the server answers is the device's failure.
 TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -374,7 +374,7 @@ TEST_F(CaptureEngineTest, ChosenDeviceIsWaitedForAndCapturedAgainWhenItReturns) 
 // Reports of a stopped run carry its number, so that a page can tell them from the next run's.
 TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     const unsigned first = engine.CurrentRun();
@@ -392,7 +392,7 @@ TEST_F(CaptureEngineTest, EveryRunHasItsOwnNumber) {
 
 TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("made_device", false));
     ASSERT_TRUE(
         log.WaitFor(CAPTURE_TAG "Loopback capture started, 48000 Hz, 2 channels, 32 bits\n"));
@@ -406,11 +406,11 @@ TEST_F(CaptureEngineTest, StartWhileRunningKeepsTheRunningCapture) {
 
 TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
     {
-        CaptureEngine neverStarted(CreateMadeSession);
+        CaptureEngine neverStarted(log.Log(), CreateMadeSession);
         neverStarted.Stop();
     }
     run.refuseSession = true;
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     EXPECT_FALSE(engine.Start("", false));
     engine.Stop();
     EXPECT_EQ(log.Lines(), std::vector<std::string>{kSessionNotCreated});
@@ -419,7 +419,7 @@ TEST_F(CaptureEngineTest, StopWithoutThreadDoesNothing) {
 TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 96000, 32);
     run.CloseGate();
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     std::uint32_t rate = 1;
     std::uint64_t serial = 1;
@@ -436,7 +436,7 @@ TEST_F(CaptureEngineTest, SampleRateIsZeroUntilTheFormatIsKnown) {
 
 TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
     run.CloseGate();
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kStarting));
     engine.Stop();
@@ -446,7 +446,7 @@ TEST_F(CaptureEngineTest, StopEndsAWaitForTheServerWithoutAFailureMessage) {
 TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.packets.push_back(MakePacket<float>({0.5f, 0.5f}, 1));
-    CaptureEngine engine(CreateMadeSession);
+    CaptureEngine engine(log.Log(), CreateMadeSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(run.WaitDelivered());
     engine.Stop();
@@ -469,7 +469,7 @@ TEST_F(CaptureEngineTest, LevelsSurviveStopWhileSamplesAreResetByStart) {
 TEST_F(CaptureEngineTest, StreamFailureIsLoggedAndCaptureResumes) {
     run.format = Format(kWaveFormatIeeeFloat, 2, 48000, 32);
     run.failAfterPackets = true;
-    CaptureEngine engine(CreateMadeSession, kRetryMs);
+    CaptureEngine engine(log.Log(), CreateMadeSession, kRetryMs);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing, 2));

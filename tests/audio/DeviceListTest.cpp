@@ -46,7 +46,8 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
         SCOPED_TRACE(c.name);
         log.Clear();
         std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-        ASSERT_TRUE(WasapiDevices::Enumerate(c.flow, devices, CreatePulseEndpointLister));
+        ASSERT_TRUE(
+            WasapiDevices::Enumerate(log.Log(), c.flow, devices, CreatePulseEndpointLister));
         EXPECT_EQ(devices, c.expected);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{
@@ -62,13 +63,13 @@ TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
         "sink_properties=device.description=Headset");
     ASSERT_NE(module, "");
     std::vector<AudioDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
                            {"pixtrel_usb_sink", "Headset"}}));
 
     server.Pactl("unload-module " + module);
-    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
 }
@@ -106,7 +107,7 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
+    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
               (std::vector<AudioDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
     EXPECT_TRUE(log.Contains("PulseDevices: Devices count = 4\n"));
@@ -117,7 +118,7 @@ TEST(DeviceList, EmptyDirectionIsASuccess) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_TRUE(WasapiDevices::Enumerate(kInputs, devices, CreateMadeLister));
+    EXPECT_TRUE(WasapiDevices::Enumerate(log.Log(), kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"PulseDevices: Enumerating [capture] devices\n",
@@ -131,13 +132,16 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreateMadeLister));
+    EXPECT_FALSE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"PulseDevices: Enumerating [render] devices\n",
                                         "PulseDevices: Listing sinks and sources failed: "
                                         "Access denied\n",
                                         "PulseDevices: Enumeration finished\n"}));
+    // Only the failure stands out from the steps around it.
+    EXPECT_EQ(log.Levels(),
+              (std::vector<LogLevel>{LogLevel::kDebug, LogLevel::kError, LogLevel::kDebug}));
 }
 
 TEST(DeviceList, DirectionNames) {

@@ -163,7 +163,7 @@ TEST_F(PulseCapture, LoopbackMeasuresWhatTheSinkPlays) {
             ASSERT_NE(LoadModule(c.extraSink), "");
         }
         log.Clear();
-        CaptureEngine engine(CreatePulseCaptureSession);
+        CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.deviceId, false));
         const std::string started = "PulseCapture: Loopback capture started, " +
                                     std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) +
@@ -193,7 +193,7 @@ TEST_F(PulseCapture, ItsThreadCarriesTheCapturesNameWhileItRuns) {
         const std::vector<std::string> names = ThreadNames();
         return std::count(names.begin(), names.end(), CaptureEngine::kThreadName);
     };
-    CaptureEngine engine(CreatePulseCaptureSession);
+    CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(log.WaitFor(kLoopbackStarted));
     EXPECT_EQ(named(), 1);
@@ -205,7 +205,7 @@ TEST_F(PulseCapture, InputRecordsWhatIsFedIntoTheSource) {
     for (const char* deviceId : {"", PulseTestServer::kSource}) {
         SCOPED_TRACE(testing::Message() << "device id '" << deviceId << "'");
         log.Clear();
-        CaptureEngine engine(CreatePulseCaptureSession);
+        CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(deviceId, true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         FifoFeeder feeder(server.SourceFifo(), SineSignal(kFrequency, 0.5f, 0.25f, 48000), 48000);
@@ -230,7 +230,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         log.Clear();
-        CaptureEngine engine(CreatePulseCaptureSession);
+        CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
         ASSERT_TRUE(engine.Start(c.id, c.input));
         ASSERT_TRUE(log.WaitFor(c.started));
         EXPECT_TRUE(log.Contains(std::string("PulseCapture: Looking up device ") + c.id +
@@ -243,7 +243,7 @@ TEST_F(PulseCapture, UnknownDeviceFallsBackToTheDefault) {
 // The server killed during capture, ten times: each time the engine reports the wait at once
 // and resumes by itself, without a new Start, once a server answers again.
 TEST_F(PulseCapture, ServerDeathIsWaitedOutAndCaptureResumesByItself) {
-    CaptureEngine engine(CreatePulseCaptureSession);
+    CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -278,7 +278,7 @@ TEST_F(PulseCapture, UnpluggedDeviceIsWaitedForAndCapturedAgain) {
         "module-null-sink sink_name=pixtrel_usb_sink format=float32le rate=48000 channels=2";
     std::string module = LoadModule(sinkArguments);
     ASSERT_NE(module, "");
-    CaptureEngine engine(CreatePulseCaptureSession);
+    CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("pixtrel_usb_sink", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::Capturing));
@@ -308,8 +308,8 @@ TEST_F(PulseCapture, DefaultFollowsANewDefaultWhileAChosenDeviceStays) {
     ASSERT_NE(LoadModule("module-null-sink sink_name=pixtrel_other_sink format=float32le "
                          "rate=48000 channels=2"),
               "");
-    CaptureEngine following(CreatePulseCaptureSession);
-    CaptureEngine chosen(CreatePulseCaptureSession);
+    CaptureEngine following(log.Log(), CreatePulseCaptureSession);
+    CaptureEngine chosen(log.Log(), CreatePulseCaptureSession);
     ReportRecorder followingReports(following);
     ReportRecorder chosenReports(chosen);
     ASSERT_TRUE(following.Start("", false));
@@ -342,7 +342,7 @@ TEST_F(PulseCapture, StopIsPromptWhileTheServerDoesNotAnswer) {
     for (const bool pauseBeforeStart : {false, true}) {
         SCOPED_TRACE(pauseBeforeStart ? "paused before Start" : "paused while capturing");
         log.Clear();
-        CaptureEngine engine(CreatePulseCaptureSession);
+        CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
         if (pauseBeforeStart) {
             server.Pause();
             ASSERT_TRUE(engine.Start("", false));
@@ -370,7 +370,7 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
     server.PointClientsHere();
     LogCapture log;
 
-    CaptureEngine engine(CreatePulseCaptureSession);
+    CaptureEngine engine(log.Log(), CreatePulseCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start("", false));
     ASSERT_TRUE(reports.WaitFor(CaptureState::WaitingForServer));
@@ -379,7 +379,7 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
         "PulseCapture: Waiting for the sound server, retrying every 2000 ms\n";
     ASSERT_TRUE(log.WaitFor(waiting));
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(kOutputs, devices, CreatePulseEndpointLister));
+    EXPECT_FALSE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "PulseCapture: Starting capture thread\n",

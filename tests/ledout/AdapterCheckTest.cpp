@@ -49,26 +49,31 @@ TEST(AdapterCheckTest, TimingAtARateAgainstTheStripsWindow) {
 }
 
 TEST(AdapterCheckTest, OpenLinesNameTheDriverWarnAboveItsLimitAndGiveTheTiming) {
+    using enum LogLevel;
+    using Lines = std::vector<AdapterCheck::OpenLine>;
     const std::string timing2500 =
         "WS2812: timing: 0 bit high 0.40 us, 1 bit high 0.80 us, bit 1.20 us, 28.8 us an LED";
     EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyUSB0", "ftdi_sio", 2500000),
-              (std::vector<std::string>{
-                  "WS2812: /dev/ttyUSB0 is driven by ftdi_sio (FT232H/FT2232H 12 Mbps, "
-                  "FT232R/FT231X 3 Mbps)",
-                  timing2500}));
+              (Lines{{kInfo,
+                      "WS2812: /dev/ttyUSB0 is driven by ftdi_sio (FT232H/FT2232H 12 Mbps, "
+                      "FT232R/FT231X 3 Mbps)"},
+                     {kInfo, timing2500}}));
     EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyUSB0", "ch341", 2500000),
-              (std::vector<std::string>{
-                  "WS2812: /dev/ttyUSB0 is driven by ch341 (CH340/CH341 2 Mbps)",
-                  "WS2812: 2500000 bps is above what ch341 chips can do (at most 2000000 bps)",
-                  timing2500}));
-    EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyACM0", "cdc_acm", 2000000),
-              (std::vector<std::string>{
-                  "WS2812: /dev/ttyACM0 is driven by cdc_acm, whose highest rate is not known here",
-                  "WS2812: timing: 0 bit high 0.50 us, 1 bit high 1.00 us, bit 1.50 us, 36.0 us "
-                  "an LED",
-                  "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit high "
-                  "0.65-0.95 us, bit 1.25 us +- 0.6 us): 1 bit high"}));
-    EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyUSB0", "ftdi_sio", 2500000, 300).back(),
+              (Lines{{kInfo, "WS2812: /dev/ttyUSB0 is driven by ch341 (CH340/CH341 2 Mbps)"},
+                     {kWarning,
+                      "WS2812: 2500000 bps is above what ch341 chips can do (at most 2000000 bps)"},
+                     {kInfo, timing2500}}));
+    EXPECT_EQ(
+        AdapterCheck::OpenLines("/dev/ttyACM0", "cdc_acm", 2000000),
+        (Lines{{kInfo,
+                "WS2812: /dev/ttyACM0 is driven by cdc_acm, whose highest rate is not known here"},
+               {kInfo,
+                "WS2812: timing: 0 bit high 0.50 us, 1 bit high 1.00 us, bit 1.50 us, 36.0 us "
+                "an LED"},
+               {kWarning,
+                "WS2812: outside the strip's window (0 bit high 0.25-0.55 us, 1 bit high "
+                "0.65-0.95 us, bit 1.25 us +- 0.6 us): 1 bit high"}}));
+    EXPECT_EQ(AdapterCheck::OpenLines("/dev/ttyUSB0", "ftdi_sio", 2500000, 300).back().text,
               timing2500 + "; 300 LEDs take 8.64 ms, at most 115 frames a second")
         << "with the LED count known, the frame time";
     EXPECT_TRUE(AdapterCheck::OpenLines("/dev/pts/3", "", 2000000).empty())

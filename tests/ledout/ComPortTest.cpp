@@ -19,6 +19,7 @@
 #include "ledout/ComPort.h"
 #include "ledout/PortIo.h"
 #include "ledout/SerialPort.h"
+#include "log/Log.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -35,7 +36,8 @@ std::vector<std::string> BusyLog(const std::string& path) {
 // Opens the device on a handle of its own and closes it again; true when that worked.
 bool CanOpenElsewhere(const std::string& path) {
     ComPort::Handle other = ComPort::kInvalidHandle;
-    const LedResult result = ComPort::Open(other, path, kBaud);
+    Logger log;
+    const LedResult result = ComPort::Open(log, other, path, kBaud);
     ComPort::Close(other);
     return result == LedResult::kOk;
 }
@@ -81,7 +83,8 @@ TEST(ComPortDevicePath, NamesGoToDevAndPathsStayAsTheyAre) {
 }
 
 TEST(SerialPortTest, StartsClosed) {
-    const SerialPort port;
+    Logger log;
+    const SerialPort port(log);
     EXPECT_EQ(port.NativeHandle(), ComPort::kInvalidHandle);
     EXPECT_FALSE(port.IsOpen());
 }
@@ -90,7 +93,7 @@ class ComPortBaudTest : public ComPortTest, public ::testing::WithParamInterface
 
 TEST_P(ComPortBaudTest, OpenSetsAnyBaudRateRawWithoutFlowControl) {
     ASSERT_NO_FATAL_FAILURE(MakeCooked(pty_.SlavePath()));
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), GetParam()), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), GetParam()), LedResult::kOk);
     ASSERT_NE(port_, ComPort::kInvalidHandle);
     EXPECT_TRUE(log_.Lines().empty());
 
@@ -119,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, ComPortBaudTest,
 TEST_F(ComPortTest, BaudRateOfZeroOrLessIsRefusedWithTheReason) {
     for (int baud : {0, -100, -2000000}) {
         SCOPED_TRACE(baud);
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 115200), LedResult::kOk);
+        ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), 115200), LedResult::kOk);
         log_.Clear();
         ComPort::OpenReport report;
-        EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), baud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), baud, &report),
+                  LedResult::kOpenFailed);
         EXPECT_EQ(port_, ComPort::kInvalidHandle);
         const std::string why =
             "baud rate " + std::to_string(baud) + " is not valid, it must be above 0";
@@ -141,7 +145,7 @@ TEST_F(ComPortTest, BaudRateOfZeroOrLessIsRefusedWithTheReason) {
 // The device's rate is read back after the settings: a pseudo-terminal keeps any rate.
 TEST_F(ComPortTest, OpenReportsTheRateTheDeviceRunsAt) {
     ComPort::OpenReport report;
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), 1234567, &report), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), 1234567, &report), LedResult::kOk);
     EXPECT_EQ(report.deviceBaud, 1234567);
     EXPECT_EQ(report.failure, "");
     EXPECT_TRUE(log_.Lines().empty()) << "no line about another rate";
@@ -190,11 +194,12 @@ TEST_F(ComPortTest, FailedOpenSaysWhyInTheLogAndTheReport) {
         SCOPED_TRACE(c.what);
         log_.Clear();
         ComPort::OpenReport report;
-        EXPECT_EQ(ComPort::Open(port_, c.path, kBaud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(ComPort::Open(log_.Log(), port_, c.path, kBaud, &report), LedResult::kOpenFailed);
         EXPECT_EQ(port_, ComPort::kInvalidHandle);
         EXPECT_EQ(report.failure, c.why);
         EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"COM port open failed\n",
                                                           c.path + ": " + c.why + "\n"}));
+        EXPECT_EQ(log_.Levels(), std::vector<LogLevel>(2, LogLevel::kError));
     }
 }
 
@@ -215,7 +220,7 @@ TEST_F(ComPortTest, DeviceTheUserMayNotOpenIsReportedAsPermissionDenied) {
         }
         ComPort::Handle port = ComPort::kInvalidHandle;
         ComPort::OpenReport report;
-        const LedResult opened = ComPort::Open(port, pty_.SlavePath(), kBaud, &report);
+        const LedResult opened = ComPort::Open(log_.Log(), port, pty_.SlavePath(), kBaud, &report);
         const std::string answer =
             opened == LedResult::kOk
                 ? "opened"
@@ -260,9 +265,9 @@ TEST_F(ComPortTest, AnythingButATerminalDeviceIsRefusedAndLeftUntouched) {
     for (const std::string& path : refused) {
         SCOPED_TRACE(path);
         log_.Clear();
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+        ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
-        EXPECT_EQ(ComPort::Open(port_, path, kBaud), LedResult::kOpenFailed);
+        EXPECT_EQ(ComPort::Open(log_.Log(), port_, path, kBaud), LedResult::kOpenFailed);
 
         EXPECT_EQ(port_, ComPort::kInvalidHandle);
         const std::vector<std::string> expected =
@@ -284,15 +289,15 @@ TEST_F(ComPortTest, AnythingButATerminalDeviceIsRefusedAndLeftUntouched) {
     EXPECT_LE(read(fifoReader, &unexpected, 1), 0) << "the FIFO got a byte";
     close(fifoReader);
 
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk)
+    EXPECT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk)
         << "a terminal device still opens";
 }
 
 TEST_F(ComPortTest, SecondOpenInThisProcessIsRefusedAndTheFirstKeepsWorking) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
     ComPort::Handle second = ComPort::kInvalidHandle;
-    EXPECT_EQ(ComPort::Open(second, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
+    EXPECT_EQ(ComPort::Open(log_.Log(), second, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(second, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), BusyLog(pty_.SlavePath()));
 
@@ -313,7 +318,7 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
         close(release[1]);
         ComPort::Handle held = ComPort::kInvalidHandle;
         const char opened =
-            ComPort::Open(held, pty_.SlavePath(), kBaud) == LedResult::kOk ? 'y' : 'n';
+            ComPort::Open(log_.Log(), held, pty_.SlavePath(), kBaud) == LedResult::kOk ? 'y' : 'n';
         if (write(ready[1], &opened, 1) != 1) _exit(2);
         char ignored;
         while (read(release[0], &ignored, 1) < 0 && errno == EINTR) {
@@ -326,7 +331,7 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
     char opened = 0;
     EXPECT_EQ(read(ready[0], &opened, 1), 1);
     EXPECT_EQ(opened, 'y');
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
+    EXPECT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOpenFailed);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
     EXPECT_EQ(log_.Lines(), BusyLog(pty_.SlavePath()));
 
@@ -334,13 +339,13 @@ TEST_F(ComPortTest, OpenWhileAnotherProcessHoldsTheDeviceIsRefused) {
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     close(ready[0]);
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk)
+    EXPECT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk)
         << "free again after the exit";
 }
 
 TEST_F(ComPortTest, ReopeningTheSameDeviceOnItsOwnHandleSucceeds) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
-    EXPECT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    EXPECT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     EXPECT_NE(port_, ComPort::kInvalidHandle);
     EXPECT_TRUE(log_.Lines().empty());
 }
@@ -357,9 +362,9 @@ TEST_F(ComPortTest, OpenOnAnOpenPortClosesTheOldDeviceFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+        ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
-        EXPECT_EQ(ComPort::Open(port_, c.newPath, kBaud), c.result);
+        EXPECT_EQ(ComPort::Open(log_.Log(), port_, c.newPath, kBaud), c.result);
 
         EXPECT_EQ(port_ != ComPort::kInvalidHandle, c.result == LedResult::kOk);
         EXPECT_TRUE(CanOpenElsewhere(pty_.SlavePath())) << "the old device is still held";
@@ -368,7 +373,7 @@ TEST_F(ComPortTest, OpenOnAnOpenPortClosesTheOldDeviceFirst) {
 }
 
 TEST_F(ComPortTest, CloseReleasesTheDeviceAndIsHarmlessWhenClosed) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
 
     ComPort::Close(port_);
     EXPECT_EQ(port_, ComPort::kInvalidHandle);
@@ -379,7 +384,7 @@ TEST_F(ComPortTest, CloseReleasesTheDeviceAndIsHarmlessWhenClosed) {
 
 TEST_F(ComPortTest, WriteSomeHandsEveryByteToTheDeviceUnchanged) {
     ASSERT_NO_FATAL_FAILURE(MakeCooked(pty_.SlavePath()));
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     // Bytes a cooked tty would translate, swallow or act upon.
     const std::vector<std::uint8_t> bytes = {'\n', '\r', 0x03, 0x11, 0x13, 0x7F, 0x00, 0xFF, 0xDB};
 
@@ -390,7 +395,7 @@ TEST_F(ComPortTest, WriteSomeHandsEveryByteToTheDeviceUnchanged) {
 }
 
 TEST_F(ComPortTest, WriteSomeFailsWhenTheAdapterIsUnpluggedOrThePortClosed) {
-    ASSERT_EQ(ComPort::Open(port_, pty_.SlavePath(), kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, pty_.SlavePath(), kBaud), LedResult::kOk);
     pty_.CloseMaster();
     const std::uint8_t byte = 0xDB;
 

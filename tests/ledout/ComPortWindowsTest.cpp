@@ -28,7 +28,8 @@ TEST(WindowsComPort, BaudRateOfZeroOrLessIsRefusedWithTheReason) {
         LogCapture log;
         ComPort::Handle port = ComPort::kInvalidHandle;
         ComPort::OpenReport report;
-        EXPECT_EQ(ComPort::Open(port, "\\\\.\\COM5", baud, &report), LedResult::kOpenFailed);
+        EXPECT_EQ(ComPort::Open(log.Log(), port, "\\\\.\\COM5", baud, &report),
+                  LedResult::kOpenFailed);
         EXPECT_EQ(port, ComPort::kInvalidHandle);
         const std::string why =
             "baud rate " + std::to_string(baud) + " is not valid, it must be above 0";

@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
+#include "log/Log.h"
 #include "support/LogCapture.h"
 #include "support/PtyPair.h"
 #include "support/ThreadNames.h"
@@ -40,7 +46,8 @@ void OpenOn(OutputEngine& engine, const std::string& path) {
 
 TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     PtyPair pty;
-    OutputEngine engine;
+    Logger log;
+    OutputEngine engine(log);
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine, pty.SlavePath()));
     ASSERT_TRUE(engine.IsOpen());
     EXPECT_EQ(engine.Submit(Ws2812Frame(3, Ws2812Color{1, 2, 3})), LedResult::kOk);
@@ -64,7 +71,8 @@ TEST(OutputEngineTest, ItsThreadCarriesTheEnginesNameWhileItRuns) {
     };
     ASSERT_EQ(named(), 0);
     {
-        OutputEngine engine;
+        Logger log;
+        OutputEngine engine(log);
         EXPECT_TRUE(Eventually([&] { return named() == 1; }));
     }
     EXPECT_EQ(named(), 0);
@@ -76,35 +84,40 @@ struct RefusedFrame {
     std::size_t ledCount;
     LedResult result;
     const char* logLine;
+    LogLevel level;
 };
 
 // Checked at once, in a fixed order: a closed port is reported before the size of the frame.
-// Nothing reaches the line and the port stays as it was, taking the next frame.
+// Nothing reaches the line and the port stays as it was, taking the next frame. A frame that
+// was not written is an error; an empty one only a warning.
 TEST(OutputEngineTest, RefusedFramesLogTheCauseAndLeaveThePortAsItWas) {
     const RefusedFrame refusals[] = {
         {"closed, one LED", false, 1, LedResult::kNotWritten,
-         "WS2812: Cannot write: serial port is not opened\n"},
+         "WS2812: Cannot write: serial port is not opened\n", LogLevel::kError},
         {"closed, empty", false, 0, LedResult::kNotWritten,
-         "WS2812: Cannot write: serial port is not opened\n"},
+         "WS2812: Cannot write: serial port is not opened\n", LogLevel::kError},
         {"closed, too many", false, kWs2812MaxLeds + 1, LedResult::kNotWritten,
-         "WS2812: Cannot write: serial port is not opened\n"},
+         "WS2812: Cannot write: serial port is not opened\n", LogLevel::kError},
         {"open, too many", true, kWs2812MaxLeds + 1, LedResult::kNotWritten,
-         "WS2812: Cannot write: number of LEDs exceeds limit\n"},
-        {"open, empty", true, 0, LedResult::kOk, "WS2812: Nothing to write, number of LEDs = 0\n"},
+         "WS2812: Cannot write: number of LEDs exceeds limit\n", LogLevel::kError},
+        {"open, empty", true, 0, LedResult::kOk, "WS2812: Nothing to write, number of LEDs = 0\n",
+         LogLevel::kWarning},
     };
     PtyPair pty;
     for (const RefusedFrame& refused : refusals) {
         SCOPED_TRACE(refused.name);
-        OutputEngine engine;
+        Logger log;
+        OutputEngine engine(log);
         if (refused.portOpen) {
             ASSERT_NO_FATAL_FAILURE(OpenOn(engine, pty.SlavePath()));
         }
-        LogCapture log;
+        LogCapture captured(log);
 
         EXPECT_EQ(engine.Submit(Ws2812Frame(refused.ledCount, Ws2812Color{1, 2, 3})),
                   refused.result);
 
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{refused.logLine});
+        EXPECT_EQ(captured.Lines(), std::vector<std::string>{refused.logLine});
+        EXPECT_EQ(captured.Levels(), std::vector<LogLevel>{refused.level});
         EXPECT_EQ(engine.IsOpen(), refused.portOpen);
         if (refused.portOpen) {
             EXPECT_EQ(engine.Submit(Ws2812Frame(1, Ws2812Color{9, 8, 7})), LedResult::kOk);
@@ -124,8 +137,8 @@ TEST(OutputEngineTest, ALastingCauseIsLoggedOnceAndItsRepeatsCountedWhenItEnds) 
     const std::string tooMany = "WS2812: Cannot write: number of LEDs exceeds limit\n";
     const std::string nothing = "WS2812: Nothing to write, number of LEDs = 0\n";
     PtyPair pty;
-    OutputEngine engine;
     LogCapture log;
+    OutputEngine engine(log.Log());
     for (int tick = 0; tick < 10; ++tick) {
         EXPECT_EQ(engine.Submit(Ws2812Frame(1, Ws2812Color{1, 2, 3})), LedResult::kNotWritten);
     }
@@ -194,7 +207,7 @@ struct PacedOutcome {
 PacedOutcome RunPaced(const PacedRun& run, LogCapture& log, int frames = 40) {
     PacedOutcome outcome;
     WireSpeedPort port(run.portBaud);
-    OutputEngine engine;
+    OutputEngine engine(log.Log());
     OutputEngine::Pacing pacing;
     pacing.latchGap = run.latchGap;
     engine.SetPacing(pacing);
@@ -300,7 +313,7 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
     LogCapture log;
     WireSpeedPort port(kBaud);
     port.Stall(true);
-    OutputEngine engine;
+    OutputEngine engine(log.Log());
     OpenOn(engine, port.SlavePath());
     const auto stallStart = std::chrono::steady_clock::now();
     SubmitUntilClosed(engine, 1024);
@@ -337,7 +350,7 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
 TEST(OutputEngineFaultTest, UnpluggedAdapterClosesThePortAndAReopenCarriesOn) {
     LogCapture log;
     auto port = std::make_unique<WireSpeedPort>(kBaud);
-    OutputEngine engine;
+    OutputEngine engine(log.Log());
     OpenOn(engine, port->SlavePath());
     port->Unplug();
     EXPECT_EQ(engine.Submit(NumberedFrame(8, 1)), LedResult::kOk) << "handed over";
@@ -352,6 +365,52 @@ TEST(OutputEngineFaultTest, UnpluggedAdapterClosesThePortAndAReopenCarriesOn) {
     EXPECT_EQ(engine.Submit(NumberedFrame(8, 3)), LedResult::kOk);
     ASSERT_TRUE(Eventually([&] { return port->ByteCount() == 8 * kWs2812BytesPerLed; }));
     EXPECT_EQ(FrameNumbers(port->Bytes(), 8), std::vector<int>{3});
+}
+
+// The program lets go of the log right after the engine has stopped. Stop() is called while
+// the engine's thread is inside the log (a listener that holds it there): it must wait for that
+// line and any that follow, so that no line reaches the log once Stop() has returned. Under the
+// sanitizers a later line would also touch the destroyed log.
+TEST(OutputEngineFaultTest, StopWaitsForTheLinesTheThreadIsLoggingSoTheLogMayGoRightAfter) {
+    struct HeldListener {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+        std::atomic<bool> engineStopped = false;
+        std::atomic<int> linesAfterStop = 0;
+
+        static void OnLine(void* context, LogLevel, const char*) {
+            auto* self = static_cast<HeldListener*>(context);
+            if (self->engineStopped) ++self->linesAfterStop;
+            std::unique_lock lock(self->mutex);
+            self->entered = true;
+            self->changed.notify_all();
+            self->changed.wait(lock, [self] { return self->released; });
+        }
+    } listener;
+    auto log = std::make_unique<Logger>();
+    log->SetCallback(&HeldListener::OnLine, &listener);
+    auto engine = std::make_unique<OutputEngine>(*log);
+    engine->Open("/nonexistent/pixtrel-test-port", kBaud);  // the thread logs why it failed
+    {
+        std::unique_lock lock(listener.mutex);
+        listener.changed.wait(lock, [&] { return listener.entered; });
+    }
+
+    auto stopped = std::async(std::launch::async, [&] {
+        engine->Stop();
+        listener.engineStopped = true;
+    });
+    {
+        std::lock_guard lock(listener.mutex);
+        listener.released = true;
+    }
+    listener.changed.notify_all();
+    stopped.get();
+    engine.reset();
+    log.reset();
+    EXPECT_EQ(listener.linesAfterStop, 0);
 }
 
 }  // namespace

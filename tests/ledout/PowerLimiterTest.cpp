@@ -35,9 +35,9 @@ protected:
     const Ws2812Frame white = Ws2812Frame(300, {255, 255, 255});  // 18.3 A
     const Ws2812Frame dim = Ws2812Frame(300, {10, 10, 10});       // 0.5 A
     const PowerLimiter::Clock::time_point start = PowerLimiter::Clock::now();
-    PowerLimiter limiter;
-    PowerLimitNotice notice;
     LogCapture log;
+    PowerLimiter limiter{log.Log()};
+    PowerLimitNotice notice;
 };
 
 TEST(PowerTextTest, AmperesToTheNearestTenth) {
@@ -87,6 +87,8 @@ TEST_F(PowerLimiterTest, OverBudgetLeavesScaledAndStartAndStopAreLoggedOnce) {
     EXPECT_EQ(notice.label, Label::kKeep);
 
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{kStartLine, kStopLine}));
+    // Frames are cut while it lasts: a warning; the end of it is news.
+    EXPECT_EQ(log.Levels(), (std::vector<LogLevel>{LogLevel::kWarning, LogLevel::kInfo}));
 }
 
 TEST_F(PowerLimiterTest, LabelFollowsTheEstimateAtMostOnceASecond) {

@@ -19,10 +19,10 @@ namespace {
 
 TEST_F(LogTest, SelectingTheSameFileAgainDoesNotReopenIt) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("first\n");
+    Log().Print(LogLevel::kInfo, "first\n");
     fs::rename(file_, dir_ / "moved.log");  // the open stream follows the file
     EXPECT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("second\n");
+    Log().Print(LogLevel::kInfo, "second\n");
     Log().CloseLogFile();
     EXPECT_FALSE(fs::exists(file_));
     EXPECT_EQ(LogText((dir_ / "moved.log").string()), "first\nsecond\n");
@@ -64,8 +64,8 @@ class LogFileLost : public LogTest, public ::testing::WithParamInterface<std::ui
 
 // The folder of the log file turns into a regular file between two lines (a path whose parent
 // is not a folder stops root, too): the file cannot be opened again after the rotation. That is
-// said once, in the log and on stderr, every later line tries again, and once the folder is
-// back the file output resumes by itself.
+// said once, as an error in the log and on stderr, every later line tries again, and once the
+// folder is back the file output resumes by itself.
 TEST_P(LogFileLost, FileThatCannotBeReopenedAfterRotationIsReportedOnceAndRetried) {
     const fs::path folder = dir_ / "logs";
     fs::create_directory(folder);
@@ -77,21 +77,22 @@ TEST_P(LogFileLost, FileThatCannotBeReopenedAfterRotationIsReportedOnceAndRetrie
     Log().SetLogRotate(GetParam());
     StderrCapture errors((dir_ / "stderr.txt").string());
 
-    Log().Print("first line\n");
+    Log().Print(LogLevel::kDebug, "first line\n");
     fs::rename(folder, dir_ / "moved");
     WriteTextFile(folder.string(), "a file where the folder was\n");
     // Built in place: GCC 12 wrongly reports the copy of a concatenated temporary as out of
     // bounds here.
     std::string longLine(121, 'x');
     longLine.back() = '\n';
-    Log().Print("%s", longLine.c_str());  // over the limit: rotates, and the reopen fails
-    Log().Print("third line\n");
-    Log().Print("fourth line\n");
+    Log().Print(LogLevel::kDebug, "%s",
+                longLine.c_str());  // over the limit: rotates, and the reopen fails
+    Log().Print(LogLevel::kDebug, "third line\n");
+    Log().Print(LogLevel::kDebug, "fourth line\n");
 
     fs::remove(folder);
     fs::create_directory(folder);
-    Log().Print("fifth line\n");
-    Log().Print("sixth line\n");
+    Log().Print(LogLevel::kDebug, "fifth line\n");
+    Log().Print(LogLevel::kDebug, "sixth line\n");
     Log().CloseLogFile();
 
     const std::string stopped =
@@ -100,6 +101,10 @@ TEST_P(LogFileLost, FileThatCannotBeReopenedAfterRotationIsReportedOnceAndRetrie
     EXPECT_EQ(received.lines,
               (std::vector<std::string>{"first line\n", longLine, stopped, "third line\n",
                                         "fourth line\n", "fifth line\n", resumed, "sixth line\n"}));
+    // The lines about the file stand out from the debug lines around them.
+    using enum LogLevel;
+    EXPECT_EQ(received.levels, (std::vector<LogLevel>{kDebug, kDebug, kError, kDebug, kDebug,
+                                                      kDebug, kInfo, kDebug}));
     EXPECT_EQ(errors.Text(), stopped);
     EXPECT_EQ(LogText((dir_ / "moved" / "pixtrel.log").string()), "first line\n" + longLine);
     EXPECT_EQ(LogText(file), "fifth line\n" + resumed + "sixth line\n");

@@ -21,7 +21,7 @@ namespace {
 TEST_F(LogTest, StartsWithNoFileNoLimitAndNoTimestamps) {
     Received received;
     Log().SetCallback(&Received::Listener, &received);
-    Log().Print("WS2812: %s %d\n", "value", 42);
+    Log().Print(LogLevel::kInfo, "WS2812: %s %d\n", "value", 42);
     ASSERT_EQ(received.lines.size(), 1u);
     EXPECT_EQ(received.lines[0], "WS2812: value 42\n");
     EXPECT_TRUE(fs::is_empty(dir_));
@@ -31,7 +31,7 @@ TEST_F(LogTest, FileAndListenerGetTheSameLine) {
     Received received;
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
-    Log().Print("Application started\n");
+    Log().Print(LogLevel::kInfo, "Application started\n");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(file_), "Application started\n");
     ASSERT_EQ(received.lines.size(), 1u);
@@ -42,7 +42,7 @@ TEST_F(LogTest, TimestampPrefixIsTheTimeOfDayWithMilliseconds) {
     Received received;
     Log().SetTimestamps(true);
     Log().SetCallback(&Received::Listener, &received);
-    Log().Print("Application started\n");
+    Log().Print(LogLevel::kInfo, "Application started\n");
     ASSERT_EQ(received.lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(received.lines[0],
                                  std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d Application started\n)")))
@@ -53,9 +53,9 @@ TEST_F(LogTest, AClearedListenerGetsNothingMore) {
     Received received;
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
-    Log().Print("one\n");
+    Log().Print(LogLevel::kInfo, "one\n");
     Log().SetCallback(nullptr, nullptr);
-    Log().Print("two\n");
+    Log().Print(LogLevel::kInfo, "two\n");
     Log().CloseLogFile();
     EXPECT_EQ(received.lines.size(), 1u);
     EXPECT_EQ(LogText(file_), "one\ntwo\n");
@@ -66,9 +66,9 @@ TEST_F(LogTest, OverLongLinesAreCutTo2046Characters) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
     const std::string longText(5000, 'x');
-    Log().Print("%s", longText.c_str());
+    Log().Print(LogLevel::kInfo, "%s", longText.c_str());
     Log().SetTimestamps(true);
-    Log().Print("%s", longText.c_str());
+    Log().Print(LogLevel::kInfo, "%s", longText.c_str());
     Log().CloseLogFile();
 
     ASSERT_EQ(received.lines.size(), 2u);
@@ -81,9 +81,9 @@ TEST_F(LogTest, TextWithoutLineFeedContinuesTheFileLine) {
     Received received;
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
-    Log().Print("Devices count = ");
-    Log().Print("%u\n", 3u);
-    Log().Print("%s", "");
+    Log().Print(LogLevel::kInfo, "Devices count = ");
+    Log().Print(LogLevel::kInfo, "%u\n", 3u);
+    Log().Print(LogLevel::kInfo, "%s", "");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(file_), "Devices count = 3\n");
     EXPECT_EQ(received.lines, (std::vector<std::string>{"Devices count = ", "3\n", ""}));
@@ -94,22 +94,22 @@ TEST_F(LogTest, AFolderThatDoesNotExistIsRefusedButTheListenerStillHearsEverythi
     Log().SetCallback(&Received::Listener, &received);
     const std::string missing = (dir_ / "no-such-folder" / "pixtrel.log").string();
     EXPECT_EQ(Log().SetLogFile(missing), -1);
-    Log().Print("still heard\n");
+    Log().Print(LogLevel::kInfo, "still heard\n");
     EXPECT_EQ(received.lines.size(), 1u);
 
     // The name was cleared, so the same name is tried again once the folder exists.
     fs::create_directory(dir_ / "no-such-folder");
     EXPECT_EQ(Log().SetLogFile(missing), 0);
-    Log().Print("now in the file\n");
+    Log().Print(LogLevel::kInfo, "now in the file\n");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(missing), "now in the file\n");
 }
 
 TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("kept\n");
+    Log().Print(LogLevel::kInfo, "kept\n");
     EXPECT_EQ(Log().SetLogFile(""), 0);
-    Log().Print("not kept\n");
+    Log().Print(LogLevel::kInfo, "not kept\n");
     EXPECT_EQ(LogText(file_), "kept\n");
 }
 
@@ -118,12 +118,12 @@ TEST_F(LogTest, SelectingAnEmptyNameStopsFileOutput) {
 TEST_F(LogTest, AFileExactlyAtTheLimitIsNotRotatedUntilTheNextLine) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetMaxFileSize(10);
-    Log().Print("abcd\n");
-    Log().Print("ab\n");
+    Log().Print(LogLevel::kInfo, "abcd\n");
+    Log().Print(LogLevel::kInfo, "ab\n");
     EXPECT_FALSE(fs::exists(Numbered(1)));
-    Log().Print("x");
+    Log().Print(LogLevel::kInfo, "x");
     EXPECT_EQ(LogText(Numbered(1)), "abcd\nab\nx");
-    Log().Print("next\n");
+    Log().Print(LogLevel::kInfo, "next\n");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(file_), "next\n");
 }
@@ -131,7 +131,8 @@ TEST_F(LogTest, AFileExactlyAtTheLimitIsNotRotatedUntilTheNextLine) {
 TEST_F(LogTest, NoLimitNeverRotates) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetMaxFileSize(0);
-    for (int i = 0; i < 1000; ++i) Log().Print("line %d of a log without a size limit\n", i);
+    for (int i = 0; i < 1000; ++i)
+        Log().Print(LogLevel::kInfo, "line %d of a log without a size limit\n", i);
     Log().CloseLogFile();
     EXPECT_FALSE(fs::exists(Numbered(1)));
     EXPECT_GT(fs::file_size(file_), 30000u);
@@ -152,7 +153,7 @@ TEST_P(LogRotation, KeepsTheNewestOldFilesInOrder) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetMaxFileSize(5);
     Log().SetLogRotate(c.rotateCount);
-    for (int k = 1; k <= c.rotations; ++k) Log().Print("line %d\n", k);
+    for (int k = 1; k <= c.rotations; ++k) Log().Print(LogLevel::kInfo, "line %d\n", k);
     Log().CloseLogFile();
 
     EXPECT_EQ(LogText(file_), "");
@@ -176,7 +177,7 @@ TEST_F(LogTest, AnExistingFileOverTheLimitTakesOneMoreLineThenRotates) {
     std::ofstream(file_) << std::string(100, 'o') << '\n';
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetMaxFileSize(50);
-    Log().Print("appended\n");
+    Log().Print(LogLevel::kInfo, "appended\n");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(Numbered(1)), std::string(100, 'o') + "\nappended\n");
     EXPECT_EQ(LogText(file_), "");
@@ -187,13 +188,13 @@ TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
     fs::create_directories(Numbered(1) + "/blocker");
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetMaxFileSize(5);
-    Log().Print("first line\n");
-    Log().Print("second line\n");
+    Log().Print(LogLevel::kInfo, "first line\n");
+    Log().Print(LogLevel::kInfo, "second line\n");
     EXPECT_EQ(LogText(file_), "first line\nsecond line\n");
 
     // Once the way is clear, the next line rotates everything kept so far.
     fs::remove_all(Numbered(1));
-    Log().Print("third line\n");
+    Log().Print(LogLevel::kInfo, "third line\n");
     Log().CloseLogFile();
     EXPECT_EQ(LogText(Numbered(1)), "first line\nsecond line\nthird line\n");
     EXPECT_EQ(LogText(file_), "");
@@ -201,9 +202,9 @@ TEST_F(LogTest, AFailedRotationKeepsTheLiveLog) {
 
 TEST_F(LogTest, AFileClosedOnPurposeIsNotReopenedByLaterLines) {
     ASSERT_EQ(Log().SetLogFile(file_), 0);
-    Log().Print("kept\n");
+    Log().Print(LogLevel::kInfo, "kept\n");
     Log().CloseLogFile();
-    Log().Print("not in the file\n");
+    Log().Print(LogLevel::kInfo, "not in the file\n");
     EXPECT_EQ(LogText(file_), "kept\n");
 }
 
@@ -218,7 +219,8 @@ TEST_F(LogTest, LinesFromManyThreadsNeitherInterleaveNorGetLost) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t] {
-            for (int i = 0; i < kLines; ++i) Log().Print("thread %d line %d %s\n", t, i, "payload");
+            for (int i = 0; i < kLines; ++i)
+                Log().Print(LogLevel::kInfo, "thread %d line %d %s\n", t, i, "payload");
         });
     }
     for (auto& thread : threads) thread.join();
@@ -240,14 +242,66 @@ TEST_F(LogTest, LinesFromManyThreadsNeitherInterleaveNorGetLost) {
     EXPECT_EQ(count, kThreads * kLines);
 }
 
-TEST_F(LogTest, ReleaseClosesTheFileAndALaterPrintStartsAFreshLog) {
+TEST_F(LogTest, DestroyingTheLogWritesAndClosesItsFileAndAFreshLogStartsWithout) {
     Received received;
     ASSERT_EQ(Log().SetLogFile(file_), 0);
     Log().SetCallback(&Received::Listener, &received);
-    CSingleton<Logger>::Release();
-    Log().Print("after release\n");
-    EXPECT_TRUE(received.lines.empty());
-    EXPECT_EQ(LogText(file_), "");
+    Log().Print(LogLevel::kInfo, "last line\n");  // not flushed yet
+    log_.emplace();
+    Log().Print(LogLevel::kInfo, "to a fresh log\n");
+    EXPECT_EQ(received.lines, std::vector<std::string>{"last line\n"});
+    EXPECT_EQ(LogText(file_), "last line\n");
+}
+
+// The level travels beside the line: the listener gets it, the line's text and the file stay
+// as they were without levels.
+TEST_F(LogTest, EachLineReachesTheListenerWithItsLevelAndTheFileWithoutIt) {
+    const struct {
+        LogLevel level;
+        const char* text;
+    } cases[] = {
+        {LogLevel::kError, "COM port open failed\n"},
+        {LogLevel::kWarning, "WasapiCapture: Waiting for the device, retrying every 2000 ms\n"},
+        {LogLevel::kInfo, "Application started\n"},
+        {LogLevel::kDebug, "WasapiDevices: Enumeration finished\n"},
+    };
+    Received received;
+    ASSERT_EQ(Log().SetLogFile(file_), 0);
+    Log().SetCallback(&Received::Listener, &received);
+    std::string expectedFile;
+    for (const auto& c : cases) {
+        Log().Print(c.level, "%s", c.text);
+        expectedFile += c.text;
+    }
+    Log().CloseLogFile();
+
+    ASSERT_EQ(received.lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(received.lines[i], cases[i].text);
+        EXPECT_EQ(received.levels[i], cases[i].level) << cases[i].text;
+    }
+    EXPECT_EQ(LogText(file_), expectedFile);
+}
+
+TEST(LogLevelTest, AFilterShowsItsLevelAndTheMoreImportantOnes) {
+    using enum LogLevel;
+    const LogLevel all[] = {kError, kWarning, kInfo, kDebug};
+    const struct {
+        LogLevel threshold;
+        std::vector<LogLevel> shown;
+    } cases[] = {
+        {kError, {kError}},
+        {kWarning, {kError, kWarning}},
+        {kInfo, {kError, kWarning, kInfo}},
+        {kDebug, {kError, kWarning, kInfo, kDebug}},
+    };
+    for (const auto& c : cases) {
+        std::vector<LogLevel> shown;
+        for (LogLevel level : all) {
+            if (LevelShown(level, c.threshold)) shown.push_back(level);
+        }
+        EXPECT_EQ(shown, c.shown) << static_cast<int>(c.threshold);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,13 @@ inline std::string LogText(const std::string& path) {
 struct Received {
     std::mutex lock;
     std::vector<std::string> lines;
+    std::vector<LogLevel> levels;  // one for each line
 
-    static void Listener(void* context, const char* line) {
+    static void Listener(void* context, LogLevel level, const char* line) {
         auto* self = static_cast<Received*>(context);
         std::lock_guard<std::mutex> guard(self->lock);
         self->lines.emplace_back(line);
+        self->levels.push_back(level);
     }
 };
 
@@ -40,14 +43,15 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { file_ = (dir_ / "pixtrel.log").string(); }
     void TearDown() override {
-        CSingleton<Logger>::Release();
+        log_.reset();
         std::filesystem::remove_all(dir_);
     }
 
-    Logger& Log() { return Logger::Instance(); }
+    Logger& Log() { return *log_; }
     std::string Numbered(int n) const { return file_ + "." + std::to_string(n); }
 
     TempDir temp_;
     std::filesystem::path dir_ = temp_.Path();
     std::string file_;
+    std::optional<Logger> log_{std::in_place};
 };

@@ -212,7 +212,7 @@ TYPED_TEST(AudioPageTest, NoLedsWriteAnEmptyFrameSuccessfully) {
     auto* page = this->MakeAudioPage();
     this->OpenPort();
     page->SetLedCount(0);
-    LogCapture log;
+    LogCapture log(this->Log());
     this->Tick(page);
     EXPECT_EQ("", this->Status());
     EXPECT_TRUE(TypeParam::Frame(page).empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/linux/PulseEndpointLister.h"
+#include "log/Log.h"
 #include "pages/FillAudioDeviceList.h"
 #include "support/PulseTestServer.h"
 
@@ -44,6 +45,7 @@ protected:
 
     static std::unique_ptr<QApplication> application;
     static std::unique_ptr<PulseTestServer> runtimeDir;  // used for its private temp dir only
+    Logger log;
     QComboBox box;
     std::vector<std::string> deviceIds{"old", "ids"};
     int changeSignals = 0;
@@ -91,7 +93,7 @@ TEST_F(DeviceChoice, DefaultFirstThenEndpointsWithTheConfiguredOneSelected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured);
         const std::string configured = c.configured;
-        FillAudioDeviceList(&box, CreatePulseEndpointLister, deviceIds, c.input, configured);
+        FillAudioDeviceList(log, &box, CreatePulseEndpointLister, deviceIds, c.input, configured);
         EXPECT_EQ(Items(), c.items);
         EXPECT_EQ(deviceIds, c.ids);
         EXPECT_EQ(box.currentIndex(), c.selected);
@@ -103,7 +105,8 @@ TEST_F(DeviceChoice, DefaultFirstThenEndpointsWithTheConfiguredOneSelected) {
 TEST_F(DeviceChoice, OnlyDefaultWithoutAServer) {
     PulseTestServer nothingThere;  // its directory holds no socket
     setenv("PULSE_SERVER", ("unix:" + nothingThere.Directory() + "/native").c_str(), 1);
-    FillAudioDeviceList(&box, CreatePulseEndpointLister, deviceIds, false, "pixtrel_test_sink");
+    FillAudioDeviceList(log, &box, CreatePulseEndpointLister, deviceIds, false,
+                        "pixtrel_test_sink");
     EXPECT_EQ(Items(), std::vector<std::string>{"Default"});
     EXPECT_EQ(deviceIds, std::vector<std::string>{""});
     EXPECT_EQ(box.currentIndex(), 0);

@@ -19,6 +19,7 @@
 #include "ledout/LedResult.h"
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
+#include "log/Log.h"
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 #include "support/PtyPair.h"
@@ -35,7 +36,7 @@ protected:
         pages_ = std::make_unique<QTabWidget>();
         pages_->setObjectName("pages");
         statusBar_ = std::make_unique<QStatusBar>();
-        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), port_, audio_);
+        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), log_, port_, audio_);
         // A leftover message shows whether a successful write really clears the bar.
         statusBar_->showMessage("earlier message");
     }
@@ -73,6 +74,7 @@ public:
 
     QTabWidget& Pages() { return *pages_; }
     PageHost& Host() { return *host_; }
+    Logger& Log() { return log_; }
     OutputEngine& Port() { return port_; }
     PtyPair& Pty() { return *pty_; }
 
@@ -124,8 +126,10 @@ protected:
     AudioBackend audio_ = PlatformAudioBackend();
 
 private:
+    // Before everything that prints to it, so that it goes last.
+    Logger log_;
     // Before the widgets and the host, so that it goes after them.
-    OutputEngine port_;
+    OutputEngine port_{log_};
     std::unique_ptr<QTabWidget> pages_;
     std::unique_ptr<QStatusBar> statusBar_;
     std::unique_ptr<PageHost> host_;

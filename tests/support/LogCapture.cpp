@@ -4,20 +4,25 @@
 
 #include "log/Log.h"
 
-LogCapture::LogCapture() {
-    Logger::Instance().SetTimestamps(false);
-    Logger::Instance().SetCallback(&LogCapture::Listener, this);
+LogCapture::LogCapture() : ownLog_(std::make_unique<Logger>()), log_(*ownLog_) {
+    log_.SetCallback(&LogCapture::Listener, this);
+}
+
+LogCapture::LogCapture(Logger& log) : log_(log) {
+    log_.SetTimestamps(false);
+    log_.SetCallback(&LogCapture::Listener, this);
 }
 
 LogCapture::~LogCapture() {
-    Logger::Instance().SetCallback(nullptr, nullptr);
+    log_.SetCallback(nullptr, nullptr);
 }
 
-void LogCapture::Listener(void* context, const char* line) {
+void LogCapture::Listener(void* context, LogLevel level, const char* line) {
     auto* self = static_cast<LogCapture*>(context);
     {
         std::lock_guard<std::mutex> guard(self->mutex_);
         self->lines_.emplace_back(line);
+        self->levels_.push_back(level);
     }
     self->changed_.notify_all();
 }
@@ -25,6 +30,11 @@ void LogCapture::Listener(void* context, const char* line) {
 std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return lines_;
+}
+
+std::vector<LogLevel> LogCapture::Levels() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return levels_;
 }
 
 int LogCapture::CountLocked(const std::string& line) const {
@@ -49,4 +59,5 @@ bool LogCapture::WaitFor(const std::string& line, int times,
 void LogCapture::Clear() {
     std::lock_guard<std::mutex> guard(mutex_);
     lines_.clear();
+    levels_.clear();
 }

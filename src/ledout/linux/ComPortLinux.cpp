@@ -64,14 +64,14 @@ std::string OpenErrorText(int error) {
     }
 }
 
-LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* report) {
+LedResult Open(Logger& log, Handle& port, const std::string& path, int baud, OpenReport* report) {
     Close(port);
     OpenReport ignored;
     OpenReport& out = report != nullptr ? *report : ignored;
     out = {};
     const auto fail = [&](const std::string& why) {
-        Logger::Instance().Print("COM port open failed\n");
-        Logger::Instance().Print("%s: %s\n", path.c_str(), why.c_str());
+        log.Print(LogLevel::kError, "COM port open failed\n");
+        log.Print(LogLevel::kError, "%s: %s\n", path.c_str(), why.c_str());
         out.failure = why;
         return LedResult::kOpenFailed;
     };
@@ -93,8 +93,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     }
     if (!IsSerialPort(fd)) {
         close(fd);
-        Logger::Instance().Print("COM port open failed\n");
-        Logger::Instance().Print("%s is not a serial port\n", path.c_str());
+        log.Print(LogLevel::kError, "COM port open failed\n");
+        log.Print(LogLevel::kError, "%s is not a serial port\n", path.c_str());
         out.failure = "not a serial port";
         return LedResult::kOpenFailed;
     }
@@ -119,8 +119,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     }
     out.deviceBaud = static_cast<int>(line.deviceBaud);
     if (line.deviceBaud != static_cast<unsigned>(baud)) {
-        Logger::Instance().Print("%s runs at %u bps, not the %d bps asked for\n", path.c_str(),
-                                 line.deviceBaud, baud);
+        log.Print(LogLevel::kWarning, "%s runs at %u bps, not the %d bps asked for\n", path.c_str(),
+                  line.deviceBaud, baud);
     }
     port = fd;
     return LedResult::kOk;

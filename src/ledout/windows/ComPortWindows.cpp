@@ -94,14 +94,14 @@ std::string OpenErrorText(int error) {
     }
 }
 
-LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* report) {
+LedResult Open(Logger& log, Handle& port, const std::string& path, int baud, OpenReport* report) {
     Close(port);
     OpenReport ignored;
     OpenReport& out = report != nullptr ? *report : ignored;
     out = {};
     const auto fail = [&](const std::string& why) {
-        Logger::Instance().Print("COM port open failed\n");
-        Logger::Instance().Print("%s: %s\n", path.c_str(), why.c_str());
+        log.Print(LogLevel::kError, "COM port open failed\n");
+        log.Print(LogLevel::kError, "%s: %s\n", path.c_str(), why.c_str());
         out.failure = why;
         return LedResult::kOpenFailed;
     };
@@ -125,8 +125,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
     DCB settings{};
     if (!IsSerialPort(device, settings)) {
         CloseHandle(device);
-        Logger::Instance().Print("COM port open failed\n");
-        Logger::Instance().Print("%s is not a serial port\n", path.c_str());
+        log.Print(LogLevel::kError, "COM port open failed\n");
+        log.Print(LogLevel::kError, "%s is not a serial port\n", path.c_str());
         out.failure = "not a serial port";
         return LedResult::kOpenFailed;
     }
@@ -156,8 +156,8 @@ LedResult Open(Handle& port, const std::string& path, int baud, OpenReport* repo
 
     out.deviceBaud = static_cast<int>(now.BaudRate);
     if (now.BaudRate != static_cast<DWORD>(baud)) {
-        Logger::Instance().Print("%s runs at %lu bps, not the %d bps asked for\n", path.c_str(),
-                                 static_cast<unsigned long>(now.BaudRate), baud);
+        log.Print(LogLevel::kWarning, "%s runs at %lu bps, not the %d bps asked for\n",
+                  path.c_str(), static_cast<unsigned long>(now.BaudRate), baud);
     }
     port = opened;
     return LedResult::kOk;

@@ -16,6 +16,7 @@
 #include "audio/CaptureEngine.h"
 #include "audio/windows/WasapiCaptureSession.h"
 #include "audio/windows/WasapiEndpointLister.h"
+#include "log/Log.h"
 #include "support/LogCapture.h"
 #include "support/SineSignal.h"
 
@@ -39,7 +40,8 @@ constexpr double kFrequency = 1000.0;
 
 std::vector<AudioDeviceInfo> Listed(EndpointDirection flow) {
     std::vector<AudioDeviceInfo> devices;
-    EXPECT_TRUE(WasapiDevices::Enumerate(flow, devices, CreateWasapiEndpointLister));
+    Logger log;
+    EXPECT_TRUE(WasapiDevices::Enumerate(log, flow, devices, CreateWasapiEndpointLister));
     return devices;
 }
 
@@ -163,7 +165,7 @@ TEST_F(WasapiOnWine, InputCaptureMeasuresAKnownTone) {
         log.Clear();
         const std::string id = IdNamed(kInputs, name);
         ASSERT_NE(id, "");
-        CaptureEngine engine(CreateWasapiCaptureSession);
+        CaptureEngine engine(log.Log(), CreateWasapiCaptureSession);
         ASSERT_TRUE(engine.Start(id.c_str(), true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         const std::vector<std::string> lines = log.Lines();
@@ -192,7 +194,7 @@ TEST_F(WasapiOnWine, AMissingInputIsWaitedForAndCapturedOnceBack) {
     ASSERT_NE(id, "");
     std::string output;
     ASSERT_TRUE(WineInput("unload pixtrel_wine_spare", output)) << output;
-    CaptureEngine engine(CreateWasapiCaptureSession);
+    CaptureEngine engine(log.Log(), CreateWasapiCaptureSession);
     ReportRecorder reports(engine);
     ASSERT_TRUE(engine.Start(id.c_str(), true));
     const bool waited = reports.WaitFor(CaptureState::WaitingForDevice);
@@ -234,7 +236,7 @@ TEST_F(WasapiOnWine, UnknownDeviceFallsBackToTheDefault) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.id, "");
         log.Clear();
-        CaptureEngine engine(CreateWasapiCaptureSession);
+        CaptureEngine engine(log.Log(), CreateWasapiCaptureSession);
         ASSERT_TRUE(engine.Start(c.id.c_str(), true));
         ASSERT_TRUE(log.WaitFor(kInputStarted));
         const std::string failed = "WasapiCapture: GetDevice(" + c.id + ") failed: ";

@@ -60,7 +60,7 @@ TEST_F(ComPortWineTest, OpenSetsTheRateOneStopBitAndNoFlowControl) {
         SCOPED_TRACE(baud);
         host_.Cook(kLink);
         ComPort::OpenReport report;
-        ASSERT_EQ(ComPort::Open(port_, kPath, baud, &report), LedResult::kOk);
+        ASSERT_EQ(ComPort::Open(log_.Log(), port_, kPath, baud, &report), LedResult::kOk);
         ASSERT_NE(port_, ComPort::kInvalidHandle);
 
         const PtyHostClient::Line line = host_.Settings(kLink);
@@ -80,7 +80,7 @@ TEST_F(ComPortWineTest, OpenSetsTheRateOneStopBitAndNoFlowControl) {
 // running at another: only the read-back tells, and it is said.
 TEST_F(ComPortWineTest, RateTheDeviceDoesNotRunAtIsReported) {
     ComPort::OpenReport report;
-    ASSERT_EQ(ComPort::Open(port_, kPath, 1234567, &report), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, kPath, 1234567, &report), LedResult::kOk);
 
     const unsigned running = host_.Settings(kLink).baud;
     EXPECT_NE(running, 1234567u);
@@ -90,7 +90,7 @@ TEST_F(ComPortWineTest, RateTheDeviceDoesNotRunAtIsReported) {
 }
 
 TEST_F(ComPortWineTest, BytesLeaveUnchangedAndDecodeToTheColours) {
-    ASSERT_EQ(ComPort::Open(port_, kPath, kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, kPath, kBaud), LedResult::kOk);
     const Ws2812Frame colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {1, 2, 3}, {0, 0, 0}};
     std::vector<std::uint8_t> bytes(colours.size() * kWs2812BytesPerLed);
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -145,8 +145,8 @@ TEST_F(ComPortWineTest, FailedOpenSaysWhy) {
         SCOPED_TRACE(c.what);
         log_.Clear();
         host_.Cook(kLink);
-        ASSERT_EQ(ComPort::Open(port_, kPath, 115200), LedResult::kOk);
-        EXPECT_EQ(ComPort::Open(port_, c.path, c.baud), LedResult::kOpenFailed);
+        ASSERT_EQ(ComPort::Open(log_.Log(), port_, kPath, 115200), LedResult::kOk);
+        EXPECT_EQ(ComPort::Open(log_.Log(), port_, c.path, c.baud), LedResult::kOpenFailed);
         EXPECT_EQ(port_, ComPort::kInvalidHandle);
         EXPECT_EQ(log_.Lines(), c.log);
     }
@@ -156,7 +156,7 @@ TEST_F(ComPortWineTest, FailedOpenSaysWhy) {
 
 // Pulled out: the next write fails, as EIO does on Linux, and the port still closes cleanly.
 TEST_F(ComPortWineTest, WriteToAnUnpluggedAdapterFails) {
-    ASSERT_EQ(ComPort::Open(port_, kPath, kBaud), LedResult::kOk);
+    ASSERT_EQ(ComPort::Open(log_.Log(), port_, kPath, kBaud), LedResult::kOk);
     host_.Unplug(kLink);
     const std::uint8_t bytes[8] = {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
 

@@ -13,6 +13,7 @@
 
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
+#include "log/Log.h"
 #include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/Ws2812LineDecoder.h"
@@ -43,7 +44,8 @@ Ws2812Frame Frame(std::size_t leds, std::uint8_t number) {
 TEST(OutputEngineWineTest, FramesArriveWholeAndTheBlackFrameEndsTheRun) {
     PtyHostClient host;
     host.Plug(kLink);
-    OutputEngine engine;
+    Logger log;
+    OutputEngine engine(log);
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine));
 
     // Small and large frames, one larger than the driver's queue.
@@ -74,7 +76,7 @@ TEST(OutputEngineWineTest, UnpluggedAdapterIsReportedAndThePortCloses) {
     PtyHostClient host;
     host.Plug(kLink);
     LogCapture log;
-    OutputEngine engine;
+    OutputEngine engine(log.Log());
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine));
     host.Unplug(kLink);
 
@@ -98,7 +100,7 @@ TEST(OutputEngineWineTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBounde
     PtyHostClient host;
     host.Plug(kLink);  // nobody reads it
     LogCapture log;
-    OutputEngine engine;
+    OutputEngine engine(log.Log());
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     for (std::uint8_t i = 1; engine.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
