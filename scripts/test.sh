@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-bash scripts/install-deps.sh run build test windows
+bash scripts/install-deps.sh
 
 services_dir=$(mktemp -d /tmp/pixtrel-services-XXXXXX)
 cleanup() {

@@ -37,8 +37,11 @@ int RunApplication(QApplication& application, const StartOptions& options) {
         return 1;
     }
 
-    // The platform's sound service is chosen here and handed down to the audio pages.
-    const std::unique_ptr<AppForms> forms = CreateAppForms(PlatformAudioBackend(), options);
+    // The settings the whole run works on; they outlive every form. The platform's sound
+    // service is chosen here and handed down to the audio pages.
+    Settings settings;
+    const std::unique_ptr<AppForms> forms =
+        CreateAppForms(settings, PlatformAudioBackend(), options);
     if (claim == SingleInstance::Claim::kRunHereUnwatched) {
         Logger::Instance().Print("Cannot watch for a second start: %s\n",
                                  instance.ServerName().toLocal8Bit().constData());
@@ -65,7 +68,7 @@ int RunApplication(QApplication& application, const StartOptions& options) {
     // program behind the close sequence's back; the close sequence quits instead.
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindow& window = *forms->mainWindow;
-    if (!options.minimized && !appSettings.frmMain.startMinimizedToTray) {
+    if (!options.minimized && !settings.frmMain.startMinimizedToTray) {
         window.show();
     } else if (!TrayIcon::IsAvailable()) {
         // Nothing else would lead back to a hidden window.

@@ -13,6 +13,8 @@
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 
+AppForms::AppForms(Settings& settings) : settings(settings) {}
+
 AppForms::~AppForms() {
     spectrumAnalyzerPage.reset();
     audioVisualisationPage.reset();
@@ -28,13 +30,14 @@ AppForms::~AppForms() {
     mainWindow.reset();
 }
 
-std::unique_ptr<AppForms> CreateAppForms(AudioBackend audio, const StartOptions& options) {
-    auto forms = std::make_unique<AppForms>();
-    forms->mainWindow = std::make_unique<MainWindow>(forms->output, audio, options);
-    forms->settingsDialog = std::make_unique<SettingsDialog>(forms->mainWindow.get());
+std::unique_ptr<AppForms> CreateAppForms(Settings& settings, AudioBackend audio,
+                                         const StartOptions& options) {
+    auto forms = std::make_unique<AppForms>(settings);
+    forms->mainWindow = std::make_unique<MainWindow>(settings, forms->output, audio, options);
+    forms->settingsDialog = std::make_unique<SettingsDialog>(forms->ports, forms->mainWindow.get());
     forms->aboutBox = std::make_unique<AboutBox>(forms->mainWindow.get());
     forms->logWindow =
-        std::make_unique<LogWindow>(appSettings.logging, LogFilePath(ExecutableBaseName()));
+        std::make_unique<LogWindow>(settings.logging, LogFilePath(ExecutableBaseName()));
     forms->mainWindow->AttachForms(forms->settingsDialog.get(), forms->aboutBox.get(),
                                    forms->logWindow.get());
 

@@ -80,9 +80,10 @@ QString PortFailedText(const std::string& name, const OutputState& state) {
 
 }  // namespace
 
-MainWindow::MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options,
-                       QWidget* parent)
+MainWindow::MainWindow(Settings& settings, OutputEngine& output, AudioBackend audio,
+                       const StartOptions& options, QWidget* parent)
     : QMainWindow(parent),
+      settings(settings),
       output(output),
       audio(audio),
       settingsFile(SettingsFileFor(options)),
@@ -111,8 +112,8 @@ MainWindow::~MainWindow() {
     Logger::Release();
 }
 
-void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log) {
-    settingsDialog = settings;
+void MainWindow::AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log) {
+    settingsDialog = settingsDialog;
     aboutBox = about;
     logWindow = log;
 }
@@ -163,7 +164,7 @@ void MainWindow::CreateComponents() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    pageHost = std::make_unique<PageHost>(pages, statusBar(), output, audio);
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), settings, output, audio);
     pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) { ShowPowerNotice(notice); };
     pageHost->onOutputChanged = [this] { OutputChanged(); };
     shownOpenAttempts = output.State().openAttempts;
@@ -258,10 +259,10 @@ void MainWindow::CreateMenus() {
 void MainWindow::LoadSettings() {
     // The settings clamp the window size to the screen, so they must know it before reading.
     SetScreenSizeFunction(&PrimaryScreenSize);
-    loadReport = ReadSettingsKeepingUnreadable(appSettings, settingsFile);
+    loadReport = ReadSettingsKeepingUnreadable(settings, settingsFile);
     if (!portForThisRun.empty()) {
-        storedPortName = appSettings.serialPort.name;
-        appSettings.serialPort.name = portForThisRun;
+        storedPortName = settings.serialPort.name;
+        settings.serialPort.name = portForThisRun;
     }
     lastSavedText = SettingsText();
     // The log may not reach a file or a window yet; the terminal hears of it at once.
@@ -269,7 +270,7 @@ void MainWindow::LoadSettings() {
         std::fprintf(stderr, "pixtrel: %s\n", message.c_str());
     }
 
-    const Settings::FrmMain& window = appSettings.frmMain;
+    const Settings::FrmMain& window = settings.frmMain;
     resize(window.width, window.height);
     move(window.positionX, window.positionY);
     setWindowFlag(Qt::WindowStaysOnTopHint, window.alwaysOnTop);
@@ -278,15 +279,15 @@ void MainWindow::LoadSettings() {
     ApplyLogSettings();
     ApplyPowerSettings();
 
-    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
+    serialOpenButton->setText(Format("%s (re)open", settings.serialPort.name));
 }
 
 void MainWindow::ApplyPowerSettings() {
-    pageHost->Power().SetConf(PowerLimitConfOf(appSettings.ws2812));
+    pageHost->Power().SetConf(PowerLimitConfOf(settings.ws2812));
 }
 
 void MainWindow::ApplyLogSettings() {
-    const LogConf& logging = appSettings.logging;
+    const LogConf& logging = settings.logging;
     Logger& log = Logger::Instance();
     if (logging.logToFile) {
         const std::string path = LogFilePath(ExecutableBaseName());
@@ -336,27 +337,27 @@ void MainWindow::onStartupTimeout() {
     startupTimer->stop();
     // Lines logged before this point reach only the log file.
     if (logWindow != nullptr) {
-        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        logWindow->SetMaxLines(settings.logging.maxUiLogLines);
         logWindow->AttachToLog();
     }
     if (const std::string message = loadReport.Message(settingsFile); !message.empty()) {
         Logger::Instance().Print("%s\n", message.c_str());
     }
 
-    const int activeTab = appSettings.frmMain.activeTabIndex;
+    const int activeTab = settings.frmMain.activeTabIndex;
     if (activeTab >= 0 && activeTab < pages->count()) pages->setCurrentIndex(activeTab);
     connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
-        appSettings.frmMain.activeTabIndex = index;
+        settings.frmMain.activeTabIndex = index;
         SettingsChanged();
     });
 
-    if (appSettings.serialPort.openAtStartup) OpenSerialPort();
+    if (settings.serialPort.openAtStartup) OpenSerialPort();
 
     for (LedPage* page : Pages()) page->StartIfSetToStartByItself();
 
     UpdateLedCount();
 
-    if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
+    if (logWindow != nullptr && settings.logging.showWindowAtStartup) logWindow->show();
 
     Logger::Instance().Print("Application started\n");
     saveChanges = true;
@@ -412,13 +413,13 @@ void MainWindow::onSettingsSaveTimeout() {
 
 std::string MainWindow::SettingsText() const {
     Json::Value root;
-    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
+    if (!portForThisRun.empty() && settings.serialPort.name == portForThisRun) {
         // The port from the command line was for this run; one chosen in the dialog is kept.
-        Settings stored = appSettings;
+        Settings stored = settings;
         stored.serialPort.name = storedPortName;
         stored.ToJson(root);
     } else {
-        appSettings.ToJson(root);
+        settings.ToJson(root);
     }
     return StyledJsonText(root);
 }
@@ -446,18 +447,18 @@ void MainWindow::ReportSaveFailure(const std::string& failure) {
 
 void MainWindow::OpenSerialPort() {
     serialOpenAttempted = true;
-    const Settings::SerialPort& port = appSettings.serialPort;
+    const Settings::SerialPort& port = settings.serialPort;
     OutputEngine::Pacing pacing;
-    pacing.latchGap = std::chrono::microseconds(appSettings.ws2812.latchGapUs);
+    pacing.latchGap = std::chrono::microseconds(settings.ws2812.latchGapUs);
     output.SetPacing(pacing);
-    output.Open(ComPort::DevicePath(port.name), port.baud, appSettings.ws2812.ledCount);
+    output.Open(ComPort::DevicePath(port.name), port.baud, settings.ws2812.ledCount);
 }
 
 void MainWindow::OutputChanged() {
     const OutputState state = output.State();
     if (state.openAttempts == shownOpenAttempts) return;
     shownOpenAttempts = state.openAttempts;
-    const std::string& name = appSettings.serialPort.name;
+    const std::string& name = settings.serialPort.name;
     if (state.lastOpen == LedResult::kOk) {
         ShowSerialPortState(PortOpenedText(name, state), false);
     } else {
@@ -468,7 +469,7 @@ void MainWindow::OutputChanged() {
 void MainWindow::RefreshPortRate() {
     const OutputState state = output.State();
     if (!state.open || serialPortStateFailed || powerNoticeShown) return;
-    const QString text = PortOpenedText(appSettings.serialPort.name, state);
+    const QString text = PortOpenedText(settings.serialPort.name, state);
     if (text != serialPortStateText) ShowSerialPortState(text, false);
 }
 
@@ -496,7 +497,7 @@ void MainWindow::ShowPowerNotice(const PowerLimitNotice& notice) {
 }
 
 void MainWindow::onSerialReinitTimeout() {
-    if (!serialOpenAttempted || !appSettings.serialPort.autoReinit) return;
+    if (!serialOpenAttempted || !settings.serialPort.autoReinit) return;
     const OutputState state = output.State();
     if (!state.open && !state.opening) OpenSerialPort();
 }
@@ -510,20 +511,20 @@ std::vector<LedPage*> MainWindow::Pages() const {
 }
 
 void MainWindow::UpdateLedCount() {
-    for (LedPage* page : Pages()) page->SetLedCount(appSettings.ws2812.ledCount);
+    for (LedPage* page : Pages()) page->SetLedCount(settings.ws2812.ledCount);
 }
 
 void MainWindow::ShowSettingsDialog() {
     if (settingsDialog == nullptr) return;
-    const std::string previousPortName = appSettings.serialPort.name;
-    const int previousBaud = appSettings.serialPort.baud;
+    const std::string previousPortName = settings.serialPort.name;
+    const int previousBaud = settings.serialPort.baud;
 
-    // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
-    settingsDialog->target = &appSettings;
+    // Whatever the dialog's outcome, the steps below apply what the settings hold now.
+    settingsDialog->target = &settings;
     settingsDialog->lastFrameLoad = pageHost->Power().LastLoad();
     const bool applied = settingsDialog->exec() == QDialog::Accepted;
 
-    const bool onTop = appSettings.frmMain.alwaysOnTop;
+    const bool onTop = settings.frmMain.alwaysOnTop;
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
         const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // re-creating the window hides it
@@ -532,13 +533,13 @@ void MainWindow::ShowSettingsDialog() {
     ApplyLogSettings();
     ApplyPowerSettings();
     if (logWindow != nullptr) {
-        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        logWindow->SetMaxLines(settings.logging.maxUiLogLines);
         if (logWindow->isVisible()) logWindow->RefreshFromSettings();
     }
     for (LedPage* page : Pages()) page->ApplySettings();
-    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
-    if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
-                                appSettings.serialPort.baud != previousBaud)) {
+    serialOpenButton->setText(Format("%s (re)open", settings.serialPort.name));
+    if (serialOpenAttempted && (settings.serialPort.name != previousPortName ||
+                                settings.serialPort.baud != previousBaud)) {
         OpenSerialPort();
     }
     UpdateLedCount();
@@ -608,10 +609,10 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
 
     StoreWindowGeometry();
     if (logWindow != nullptr) {
-        appSettings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
-        appSettings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
+        settings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
+        settings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
     }
-    appSettings.frmMain.activeTabIndex = pages->currentIndex();
+    settings.frmMain.activeTabIndex = pages->currentIndex();
 
     if (!quitWithoutSaving) {
         std::string failure;
@@ -634,10 +635,10 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
 
     // An open still under way is finished first; the engine takes requests in order.
     const OutputState portState = output.State();
-    if (appSettings.ws2812.turnOffOnClose && (portState.open || portState.opening)) {
-        const Settings::SerialPort& port = appSettings.serialPort;
-        output.TurnOffAndClose(appSettings.ws2812.ledCount, ComPort::DevicePath(port.name),
-                               port.baud, kTurnOffWait);
+    if (settings.ws2812.turnOffOnClose && (portState.open || portState.opening)) {
+        const Settings::SerialPort& port = settings.serialPort;
+        output.TurnOffAndClose(settings.ws2812.ledCount, ComPort::DevicePath(port.name), port.baud,
+                               kTurnOffWait);
     }
     output.Close();
     // The program ends with the main window, even while it was hidden in the tray and other
@@ -673,7 +674,7 @@ void MainWindow::AskAfterFailedSave(const std::string& failure) {
 }
 
 void MainWindow::StoreWindowGeometry() {
-    Settings::FrmMain& window = appSettings.frmMain;
+    Settings::FrmMain& window = settings.frmMain;
     window.maximized = isMaximized();
     if (!window.maximized) {
         window.width = width();

@@ -24,6 +24,7 @@ class QTimer;
 class QWidget;
 class LedPage;
 class PageHost;
+struct Settings;
 class OutputEngine;
 struct PowerLimitNotice;
 class AboutBox;
@@ -37,19 +38,20 @@ class TrayIcon;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the settings file and applies the window geometry and the logging settings. The
-    // window opens and closes the port through `output`; its pages hand their frames to it and
+    // Loads the settings file into `settings` and applies the window geometry and the logging
+    // settings; the window and its pages work on `settings` from then on. The window opens and
+    // closes the port through `output`; its pages hand their frames to it and
     // capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    MainWindow(OutputEngine& output, AudioBackend audio, const StartOptions& options = {},
-               QWidget* parent = nullptr);
+    MainWindow(Settings& settings, OutputEngine& output, AudioBackend audio,
+               const StartOptions& options = {}, QWidget* parent = nullptr);
     // Releases the process-wide log.
     ~MainWindow() override;
 
     // What the pages get from this window; each page docks itself through it.
     PageHost& Host() { return *pageHost; }
     // The dialogs and the log window, created after this window; any of them may be null.
-    void AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log);
+    void AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log);
 
     // Re-opens the configured port; the outcome shows in serialPortStateLabel when it comes.
     void OpenSerialPort();
@@ -60,7 +62,7 @@ public:
     // Hands ws2812.ledCount to every docked LED-mode page.
     void UpdateLedCount();
 
-    // Shows the settings dialog on appSettings, then applies whatever it left there.
+    // Shows the settings dialog on the settings, then applies whatever it left there.
     void ShowSettingsDialog();
     // The tray icon's left click: hides a shown window, shows and raises a hidden one.
     void ToggleVisibility();
@@ -112,10 +114,10 @@ private:
     void LoadSettings();
     // False when the closing is put off: the save failed and the user is asked.
     bool ReadyToClose(bool askOnSaveFailure);
-    // Saves appSettings (with the stored port in place of one given for this run only) unless
+    // Saves the settings (with the stored port in place of one given for this run only) unless
     // the text is `lastSavedText` and `always` is false. False with the reason on failure.
     bool SaveSettings(bool always, std::string& failure);
-    // The document appSettings is saved as.
+    // The document the settings are saved as.
     std::string SettingsText() const;
     // Logs a failed save and prints it on stderr.
     void ReportSaveFailure(const std::string& failure);
@@ -186,6 +188,7 @@ private:
     QString serialPortStateText = "Serial port not opened";
     bool serialPortStateFailed = false;
 
+    Settings& settings;
     OutputEngine& output;
     AudioBackend audio;
     const std::string settingsFile;

@@ -86,11 +86,12 @@ int main(int argc, char** argv) {
         // No settings file exists, so what is set here survives the main window's loading. The
         // audio pages start by themselves, so that their previews show whatever the sound
         // server plays (scripts/screenshots.sh plays noise into a private one).
-        if (!port.empty()) appSettings.serialPort.name = port;
-        appSettings.audioVisualisation.autoStart = true;
-        appSettings.spectrumAnalyzer.autoStart = true;
-        appSettings.ws2812.ledCount = 64;  // eight spectrum bands
-        const auto forms = CreateAppForms(PlatformAudioBackend());
+        Settings settings;
+        if (!port.empty()) settings.serialPort.name = port;
+        settings.audioVisualisation.autoStart = true;
+        settings.spectrumAnalyzer.autoStart = true;
+        settings.ws2812.ledCount = 64;  // eight spectrum bands
+        const auto forms = CreateAppForms(settings, PlatformAudioBackend());
         forms->mainWindow->show();
         forms->mainWindow->onStartupTimeout();
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
         forms->logWindow->hide();
 
         SettingsDialog& dialog = *forms->settingsDialog;
-        dialog.target = &appSettings;
+        dialog.target = &settings;
         dialog.show();
         auto* dialogPages = dialog.findChild<QTabWidget*>("pages");
         for (int index = 0; index < dialogPages->count(); ++index) {

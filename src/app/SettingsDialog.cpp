@@ -69,10 +69,11 @@ const char* EnabledText(bool enabled) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* owner)
+SettingsDialog::SettingsDialog(ComPort::PortList& ports, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      askYesNo(&SettingsDialog::AskWithMessageBox) {
+      askYesNo(&SettingsDialog::AskWithMessageBox),
+      ports(ports) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setFixedSize(kClientWidth, kClientHeight);
@@ -325,10 +326,10 @@ void SettingsDialog::CheckAutostartRegistration() {
 }
 
 void SettingsDialog::FillSerialPortList() {
-    if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
+    if (ComPort::EnumeratePorts(ports) != ComPort::PortListResult::kOk)
         Logger::Instance().Print("Error enumerating ports\n");
     serialPortsComboBox->clear();
-    for (const ComPort::PortInfo& port : comPorts) {
+    for (const ComPort::PortInfo& port : ports) {
         serialPortsComboBox->addItem(QString::fromStdString(port.name));
     }
     serialPortsComboBox->setCurrentIndex(serialPortsComboBox->count() > 0 ? 0 : -1);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "ledout/PortList.h"
 #include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
 
@@ -31,7 +32,8 @@ public:
     using AskYesNo =
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    explicit SettingsDialog(QWidget* owner = nullptr);
+    // The port box offers what `ports` holds; the dialog enumerates into it when shown.
+    explicit SettingsDialog(ComPort::PortList& ports, QWidget* owner = nullptr);
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -60,6 +62,7 @@ public:
     static bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
 
 private:
+    ComPort::PortList& ports;
     QWidget* CreateGeneralPage();
     QWidget* CreateSerialPortPage();
     QGroupBox* CreatePowerGroup(QWidget* page);

@@ -7,8 +7,6 @@
 #include "settings/JsonRead.h"
 #include "settings/Utf8.h"
 
-Settings appSettings;
-
 namespace {
 
 ScreenSizeFunction screenSizeFunction = nullptr;

@@ -138,9 +138,6 @@ struct Settings {
     void ToJson(Json::Value& root) const;
 };
 
-// The one instance the program works with.
-extern Settings appSettings;
-
 // The window-size bounds depend on the primary screen, which only the GUI knows; the program
 // installs a function that reports it. Without one the sizes have no upper bound.
 struct ScreenSize {

@@ -10,9 +10,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output,
-                   AudioBackend audio)
-    : tabManager(pages), statusBar(statusBar), output(output), audio(audio) {
+PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, Settings& settings,
+                   OutputEngine& output, AudioBackend audio)
+    : tabManager(pages), statusBar(statusBar), settings(settings), output(output), audio(audio) {
     shownWriteFailures = output.State().writeFailures;
     // The engine calls from its own thread; the news is handled on this one, and dropped when
     // the status bar has gone.

@@ -13,14 +13,16 @@ class QStatusBar;
 class QTabWidget;
 class QWidget;
 class OutputEngine;
+struct Settings;
 
 // What a page gets from the window that hosts it: a tab to dock into, the status bar for its
-// outcome texts, whether it is on screen, the LED output engine it hands frames to with the
-// power limiter in front of it, and the sound service it captures from. The main window makes
-// one and hands it to every page.
+// outcome texts, whether it is on screen, the program's settings, the LED output engine it hands
+// frames to with the power limiter in front of it, and the sound service it captures from. The main
+// window makes one and hands it to every page.
 class PageHost {
 public:
-    PageHost(QTabWidget* pages, QStatusBar* statusBar, OutputEngine& output, AudioBackend audio);
+    PageHost(QTabWidget* pages, QStatusBar* statusBar, Settings& settings, OutputEngine& output,
+             AudioBackend audio);
     // Stops the engine's news before the status bar goes.
     ~PageHost();
     PageHost(const PageHost&) = delete;
@@ -35,6 +37,9 @@ public:
     // tab. Pages ask this before painting a preview nobody can see.
     bool IsPageVisible(const QWidget* page) const;
 
+    // The settings the program works with; the pages read theirs from here and store their
+    // changes here.
+    Settings& AppSettings() { return settings; }
     OutputEngine& Output() { return output; }
 
     // Called on this (the GUI) thread after the output engine changed (an open finished, the
@@ -60,6 +65,7 @@ private:
     // Runs on the GUI thread: shows a write that failed since the last look.
     void OutputChanged();
 
+    Settings& settings;
     OutputEngine& output;
     std::uint64_t shownWriteFailures = 0;
     AudioBackend audio;

@@ -30,7 +30,6 @@ protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);
-        appSettings = Settings{};  // as static initialisation leaves it
     }
 
     void TearDown() override { Stop(); }
@@ -58,7 +57,7 @@ protected:
     // The forms as the entry creates them; the log is captured from here on. The test takes
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
-        forms = CreateAppForms(PlatformAudioBackend(), startOptions);
+        forms = CreateAppForms(appSettings, PlatformAudioBackend(), startOptions);
         if (!keepLogWindow) forms->logWindow.reset();
         log = std::make_unique<LogCapture>();
         if (holdTimers) HoldMainWindowTimers();
@@ -130,6 +129,9 @@ protected:
     int LogCount(const std::string& line) const { return log->Count(line); }
 
     TempDir temp;
+    // What the entry hands the forms; what a test sets here before Start is there before the
+    // settings file is read.
+    Settings appSettings;
     bool holdTimers = true;     // see HoldMainWindowTimers
     StartOptions startOptions;  // as from the command line
     std::unique_ptr<AppForms> forms;

@@ -111,7 +111,7 @@ protected:
         previousSysfsRoot = ComPort::SysfsRoot();
         ComPort::SetSysfsRoot(temp / "sys");
 
-        dialog = std::make_unique<SettingsDialog>();
+        dialog = std::make_unique<SettingsDialog>(ports);
         dialog->askYesNo = [this](QWidget* parent, const QString& title, const QString& text) {
             EXPECT_EQ(parent, dialog.get());
             titles.push_back(title);
@@ -173,6 +173,7 @@ protected:
     TempDir temp;
     std::string previousSysfsRoot;
     Settings target;
+    ComPort::PortList ports;
     std::unique_ptr<SettingsDialog> dialog;
     bool answerYes = false;
     std::vector<QString> titles;

@@ -30,7 +30,8 @@ TEST_F(SettingsDialogTest, WindowPagesAndButtons) {
 
 TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {
     {
-        SettingsDialog dialog;
+        ComPort::PortList ports;
+        SettingsDialog dialog(ports);
         EXPECT_EQ(dialog.target, nullptr);
         EXPECT_EQ(AsJson(dialog.working), AsJson(Settings{}));
     }

@@ -31,11 +31,11 @@
 class PageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        appSettings = Settings{};
         pages_ = std::make_unique<QTabWidget>();
         pages_->setObjectName("pages");
         statusBar_ = std::make_unique<QStatusBar>();
-        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), port_, audio_);
+        host_ =
+            std::make_unique<PageHost>(pages_.get(), statusBar_.get(), appSettings, port_, audio_);
         // A leftover message shows whether a successful write really clears the bar.
         statusBar_->showMessage("earlier message");
     }
@@ -120,6 +120,8 @@ public:
     }
 
 protected:
+    // The settings the host hands the pages, fresh for every test; before the host.
+    Settings appSettings;
     // The sound service the pages capture from; a fixture may replace it before SetUp.
     AudioBackend audio_ = PlatformAudioBackend();
 
