@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
 #include "support/LogCapture.h"
+#include "support/ManualTime.h"
 #include "support/PtyPair.h"
 #include "support/ThreadNames.h"
 #include "support/WireSpeedPort.h"
@@ -38,20 +40,41 @@ void OpenOn(OutputEngine& engine, const std::string& path) {
     ASSERT_TRUE(Eventually([&] { return !engine.State().opening; }));
 }
 
+// TurnOffAndClose on a thread of its own, for an engine on a time that the test moves: the call
+// returns only once the engine's time has come.
+std::future<LedResult> TurnOffAndCloseAsync(OutputEngine& engine, std::size_t ledCount,
+                                            const std::string& path,
+                                            std::chrono::milliseconds wait) {
+    return std::async(std::launch::async, [&engine, ledCount, path, wait] {
+        return engine.TurnOffAndClose(ledCount, path, kBaud, wait);
+    });
+}
+
+bool Finished(const std::future<LedResult>& result) {
+    return result.wait_for(10s) == std::future_status::ready;
+}
+
+// The black frame starts once the frame before it has left the wire, and the port closes once
+// the black frame has left it too, well within the wait.
 TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     PtyPair pty;
-    OutputEngine engine;
+    ManualTime time;
+    OutputEngine engine(time);
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine, pty.SlavePath()));
     ASSERT_TRUE(engine.IsOpen());
     EXPECT_EQ(engine.Submit(Ws2812Frame(3, Ws2812Color{1, 2, 3})), LedResult::kOk);
     EXPECT_EQ(DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000)).leds,
               Ws2812Frame(3, Ws2812Color{1, 2, 3}));
+    time.Advance(1ms);  // the frame's 40 us on the wire and the latch gap
 
-    EXPECT_EQ(engine.TurnOffAndClose(3, pty.SlavePath(), kBaud, 300ms), LedResult::kOk);
-
+    std::future<LedResult> result = TurnOffAndCloseAsync(engine, 3, pty.SlavePath(), 300ms);
     const Ws2812DecodeResult received = DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000));
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, Ws2812Frame(3));
+    time.Advance(1ms);  // the black frame's time on the wire
+
+    ASSERT_TRUE(Finished(result));
+    EXPECT_EQ(result.get(), LedResult::kOk);
     EXPECT_FALSE(engine.IsOpen());
 }
 
@@ -283,12 +306,19 @@ TEST(OutputEnginePacingTest, SlowLineKeepsFramesWholeAndThePortOpen) {
     EXPECT_TRUE(outcome.state.open);
 }
 
+// A page's tick every 15 ms, on the engine's time and, so as not to hurry the engine's thread,
+// on the real clock too.
+void PageTick(OutputEngine& engine, ManualTime& time, std::size_t leds, std::uint16_t number) {
+    engine.Submit(NumberedFrame(leds, number));
+    time.Advance(15ms);
+    std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+}
+
 // Pages that hand over a frame every 15 ms until the port closes (or 10 s have passed).
-void SubmitUntilClosed(OutputEngine& engine, std::size_t leds) {
+void SubmitUntilClosed(OutputEngine& engine, ManualTime& time, std::size_t leds) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     for (std::uint16_t i = 1; engine.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
-        engine.Submit(NumberedFrame(leds, i));
-        std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+        PageTick(engine, time, leds, i);
     }
 }
 
@@ -300,12 +330,13 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
     LogCapture log;
     WireSpeedPort port(kBaud);
     port.Stall(true);
-    OutputEngine engine;
+    ManualTime time;
+    OutputEngine engine(time);
     OpenOn(engine, port.SlavePath());
-    const auto stallStart = std::chrono::steady_clock::now();
-    SubmitUntilClosed(engine, 1024);
+    const auto stallStart = time.Now();
+    SubmitUntilClosed(engine, time, 1024);
     ASSERT_FALSE(engine.IsOpen());
-    EXPECT_GE(std::chrono::steady_clock::now() - stallStart, 500ms) << "not before the floor";
+    EXPECT_GE(time.Now() - stallStart, 500ms) << "not before the floor";
     EXPECT_EQ(engine.State().stalls, 1u);
     EXPECT_EQ(log.Count("WS2812: UART write failed, closing port\n"), 1);
     bool reasonLogged = false;
@@ -321,14 +352,13 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
     patient.minStall = 60s;
     engine.SetPacing(patient);
     OpenOn(engine, port.SlavePath());
-    for (std::uint16_t i = 1; i <= 10; ++i) {
-        engine.Submit(NumberedFrame(1024, i));
-        std::this_thread::sleep_for(15ms);
-    }
+    for (std::uint16_t i = 1; i <= 10; ++i) PageTick(engine, time, 1024, i);
     ASSERT_TRUE(engine.IsOpen());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(engine.TurnOffAndClose(1024, port.SlavePath(), kBaud, 300ms), LedResult::kOk);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "bounded, with a wide margin";
+    std::future<LedResult> result = TurnOffAndCloseAsync(engine, 1024, port.SlavePath(), 300ms);
+    ASSERT_TRUE(Eventually([&] { return engine.State().closing; }));
+    time.Advance(300ms);
+    ASSERT_TRUE(Finished(result)) << "bounded by its wait";
+    EXPECT_NE(result.get(), LedResult::kOk);
     EXPECT_FALSE(engine.IsOpen());
 }
 
