@@ -30,7 +30,7 @@ struct AppForms {
     // The strip's adapter; the main window opens and closes it, the pages hand it frames. Made
     // first and gone last, so that every form that refers to it goes before it.
     OutputEngine output;
-    // What the caller made for the program's run: the forms read and change it.
+    // The run's settings, which the caller owns; the forms read and change them.
     Settings& settings;
     // The serial ports the settings dialog offers, as last enumerated.
     ComPort::PortList ports;
