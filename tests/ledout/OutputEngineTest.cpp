@@ -50,8 +50,23 @@ std::future<LedResult> TurnOffAndCloseAsync(OutputEngine& engine, std::size_t le
     });
 }
 
+bool Ready(const std::future<LedResult>& result) {
+    return result.wait_for(0s) == std::future_status::ready;
+}
+
 bool Finished(const std::future<LedResult>& result) {
     return result.wait_for(10s) == std::future_status::ready;
+}
+
+// Moves the engine's time on in small steps until `condition` holds. The engine reads the time
+// when it gets to it, so a single move made as soon as a frame is on the line may come before
+// the engine has timed that frame, and leave it waiting for more.
+template <typename Condition>
+bool AdvanceUntil(ManualTime& time, Condition condition) {
+    return Eventually([&] {
+        time.Advance(100us);
+        return condition();
+    });
 }
 
 // The black frame starts once the frame before it has left the wire, and the port closes once
@@ -65,17 +80,15 @@ TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     EXPECT_EQ(engine.Submit(Ws2812Frame(3, Ws2812Color{1, 2, 3})), LedResult::kOk);
     EXPECT_EQ(DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000)).leds,
               Ws2812Frame(3, Ws2812Color{1, 2, 3}));
-    time.Advance(1ms);  // the frame's 40 us on the wire and the latch gap
+    ASSERT_TRUE(AdvanceUntil(time, [&] { return engine.State().framesWritten == 1; }));
 
     std::future<LedResult> result = TurnOffAndCloseAsync(engine, 3, pty.SlavePath(), 300ms);
+    ASSERT_TRUE(AdvanceUntil(time, [&] { return Ready(result); }));
+    EXPECT_EQ(result.get(), LedResult::kOk);
+    EXPECT_FALSE(engine.IsOpen());
     const Ws2812DecodeResult received = DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000));
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, Ws2812Frame(3));
-    time.Advance(1ms);  // the black frame's time on the wire
-
-    ASSERT_TRUE(Finished(result));
-    EXPECT_EQ(result.get(), LedResult::kOk);
-    EXPECT_FALSE(engine.IsOpen());
 }
 
 // Tools that time the port's writes pick the engine's thread by its name: one per engine, gone
