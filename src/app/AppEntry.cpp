@@ -38,11 +38,14 @@ int RunApplication(QApplication& application, const StartOptions& options) {
         return 1;
     }
 
-    // Made before the forms and so destroyed after them: the threads that print to it (the
-    // output engine's, the audio capture's) have stopped by the time it goes.
+    // Made before the forms and so destroyed after them: the threads that print to the log (the
+    // output engine's, the audio capture's) have stopped by the time it goes, and the settings
+    // outlive every form that reads them.
     Logger log;
+    Settings settings;
     // The platform's sound service is chosen here and handed down to the audio pages.
-    const std::unique_ptr<AppForms> forms = CreateAppForms(log, PlatformAudioBackend(), options);
+    const std::unique_ptr<AppForms> forms =
+        CreateAppForms(log, settings, PlatformAudioBackend(), options);
     if (claim == SingleInstance::Claim::kRunHereUnwatched) {
         log.Print(LogLevel::kWarning, "Cannot watch for a second start: %s\n",
                   instance.ServerName().toLocal8Bit().constData());
@@ -69,7 +72,7 @@ int RunApplication(QApplication& application, const StartOptions& options) {
     // program behind the close sequence's back; the close sequence quits instead.
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindow& window = *forms->mainWindow;
-    if (!options.minimized && !appSettings.frmMain.startMinimizedToTray) {
+    if (!options.minimized && !settings.frmMain.startMinimizedToTray) {
         window.show();
     } else if (!TrayIcon::IsAvailable()) {
         // Nothing else would lead back to a hidden window.

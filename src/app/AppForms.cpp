@@ -13,7 +13,7 @@
 #include "settings/Settings.h"
 #include "shell/PageHost.h"
 
-AppForms::AppForms(Logger& log) : output(log) {}
+AppForms::AppForms(Logger& log, Settings& settings) : output(log), settings(settings) {}
 
 AppForms::~AppForms() {
     spectrumAnalyzerPage.reset();
@@ -30,14 +30,15 @@ AppForms::~AppForms() {
     mainWindow.reset();
 }
 
-std::unique_ptr<AppForms> CreateAppForms(Logger& log, AudioBackend audio,
+std::unique_ptr<AppForms> CreateAppForms(Logger& log, Settings& settings, AudioBackend audio,
                                          const StartOptions& options) {
-    auto forms = std::make_unique<AppForms>(log);
-    forms->mainWindow = std::make_unique<MainWindow>(log, forms->output, audio, options);
-    forms->settingsDialog = std::make_unique<SettingsDialog>(log, forms->mainWindow.get());
+    auto forms = std::make_unique<AppForms>(log, settings);
+    forms->mainWindow = std::make_unique<MainWindow>(log, settings, forms->output, audio, options);
+    forms->settingsDialog =
+        std::make_unique<SettingsDialog>(log, forms->ports, forms->mainWindow.get());
     forms->aboutBox = std::make_unique<AboutBox>(forms->mainWindow.get());
     forms->logWindow =
-        std::make_unique<LogWindow>(log, appSettings.logging, LogFilePath(ExecutableBaseName()));
+        std::make_unique<LogWindow>(log, settings.logging, LogFilePath(ExecutableBaseName()));
     forms->mainWindow->AttachForms(forms->settingsDialog.get(), forms->aboutBox.get(),
                                    forms->logWindow.get());
 

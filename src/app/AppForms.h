@@ -5,7 +5,9 @@
 #include "app/StartOptions.h"
 #include "audio/AudioBackend.h"
 #include "ledout/OutputEngine.h"
+#include "ledout/PortList.h"
 
+struct Settings;
 class MainWindow;
 class AboutBox;
 class SettingsDialog;
@@ -20,7 +22,7 @@ class SpectrumAnalyzerPage;
 // pages first (they were created last and live inside the main window's tabs), the main window
 // last. Everything here prints to the log handed to CreateAppForms, which must outlive it.
 struct AppForms {
-    explicit AppForms(Logger& log);
+    AppForms(Logger& log, Settings& settings);
     ~AppForms();
     AppForms(const AppForms&) = delete;
     AppForms& operator=(const AppForms&) = delete;
@@ -28,6 +30,10 @@ struct AppForms {
     // The strip's adapter; the main window opens and closes it, the pages hand it frames. Made
     // first and gone last, so that every form that refers to it goes before it.
     OutputEngine output;
+    // The run's settings, which the caller owns; the forms read and change them.
+    Settings& settings;
+    // The serial ports the settings dialog offers, as last enumerated.
+    ComPort::PortList ports;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<SettingsDialog> settingsDialog;
     std::unique_ptr<AboutBox> aboutBox;
@@ -43,6 +49,7 @@ struct AppForms {
 // (settings loaded) before any other form exists; each LED-mode page docks itself as a tab
 // while it is created, so the tab order is the creation order. The audio pages capture
 // through `audio`; `options` are the command line's choices for this run. Every form and the
-// output engine's thread print to `log`.
-std::unique_ptr<AppForms> CreateAppForms(Logger& log, AudioBackend audio,
+// output engine's thread print to `log`. The forms work on `settings`, which must outlive them;
+// the main window loads the settings file into it.
+std::unique_ptr<AppForms> CreateAppForms(Logger& log, Settings& settings, AudioBackend audio,
                                          const StartOptions& options = {});

@@ -54,14 +54,15 @@ QString Format(const char* format, const std::string& name) {
 
 }  // namespace
 
-MainWindow::MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+MainWindow::MainWindow(Logger& log, Settings& settings, OutputEngine& output, AudioBackend audio,
                        const StartOptions& options, QWidget* parent)
     : QMainWindow(parent),
       log(log),
+      settings(settings),
       output(output),
       audio(audio),
-      persistence(new SettingsPersistence(this, log, options)),
-      placement(new WindowPlacement(this, log)) {
+      persistence(new SettingsPersistence(this, log, settings, options)),
+      placement(new WindowPlacement(this, log, settings)) {
     CreateComponents();
     CreateMenus();
     CreateTrayIcon();
@@ -79,8 +80,8 @@ void MainWindow::CreateTrayIcon() {
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log) {
-    settingsDialog = settings;
+void MainWindow::AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log) {
+    settingsDialog = settingsDialog;
     aboutBox = about;
     logWindow = log;
 }
@@ -110,7 +111,7 @@ void MainWindow::CreateComponents() {
     connect(serialOpenButton, &QPushButton::clicked, this, [this] { OpenSerialPort(); });
     topLayout->addWidget(serialOpenButton);
 
-    serialPortStateLabel = new PortStatusLabel(output, topPanel);
+    serialPortStateLabel = new PortStatusLabel(output, settings, topPanel);
     QFont stateFont = InstalledOrDesktopFont("Tahoma", 16);
     stateFont.setBold(true);
     serialPortStateLabel->setFont(stateFont);
@@ -124,7 +125,7 @@ void MainWindow::CreateComponents() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(true);
-    pageHost = std::make_unique<PageHost>(pages, statusBar(), log, output, audio);
+    pageHost = std::make_unique<PageHost>(pages, statusBar(), log, settings, output, audio);
     pageHost->onPowerNotice = [this](const PowerLimitNotice& notice) {
         serialPortStateLabel->showPowerNotice(notice);
     };
@@ -171,15 +172,15 @@ void MainWindow::LoadSettings() {
     ApplyLogSettings();
     ApplyPowerSettings();
 
-    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
+    serialOpenButton->setText(Format("%s (re)open", settings.serialPort.name));
 }
 
 void MainWindow::ApplyPowerSettings() {
-    pageHost->Power().SetConf(PowerLimitConfOf(appSettings.ws2812));
+    pageHost->Power().SetConf(PowerLimitConfOf(settings.ws2812));
 }
 
 void MainWindow::ApplyLogSettings() {
-    const LogConf& logging = appSettings.logging;
+    const LogConf& logging = settings.logging;
     if (logging.logToFile) {
         const std::string path = LogFilePath(ExecutableBaseName());
         EnsureParentFolder(path);
@@ -197,25 +198,25 @@ void MainWindow::onStartupTimeout() {
     startupTimer->stop();
     // Lines logged before this point reach only the log file.
     if (logWindow != nullptr) {
-        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        logWindow->SetMaxLines(settings.logging.maxUiLogLines);
         logWindow->AttachToLog();
     }
     persistence->logLoadProblem();
 
-    const int activeTab = appSettings.frmMain.activeTabIndex;
+    const int activeTab = settings.frmMain.activeTabIndex;
     if (activeTab >= 0 && activeTab < pages->count()) pages->setCurrentIndex(activeTab);
     connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
-        appSettings.frmMain.activeTabIndex = index;
+        settings.frmMain.activeTabIndex = index;
         persistence->settingsChanged();
     });
 
-    if (appSettings.serialPort.openAtStartup) OpenSerialPort();
+    if (settings.serialPort.openAtStartup) OpenSerialPort();
 
     for (LedPage* page : Pages()) page->StartIfSetToStartByItself();
 
     UpdateLedCount();
 
-    if (logWindow != nullptr && appSettings.logging.showWindowAtStartup) logWindow->show();
+    if (logWindow != nullptr && settings.logging.showWindowAtStartup) logWindow->show();
 
     log.Print(LogLevel::kInfo, "Application started\n");
     persistence->startupFinished();
@@ -223,15 +224,15 @@ void MainWindow::onStartupTimeout() {
 
 void MainWindow::OpenSerialPort() {
     serialOpenAttempted = true;
-    const Settings::SerialPort& port = appSettings.serialPort;
+    const Settings::SerialPort& port = settings.serialPort;
     OutputEngine::Pacing pacing;
-    pacing.latchGap = std::chrono::microseconds(appSettings.ws2812.latchGapUs);
+    pacing.latchGap = std::chrono::microseconds(settings.ws2812.latchGapUs);
     output.SetPacing(pacing);
-    output.Open(ComPort::DevicePath(port.name), port.baud, appSettings.ws2812.ledCount);
+    output.Open(ComPort::DevicePath(port.name), port.baud, settings.ws2812.ledCount);
 }
 
 void MainWindow::onSerialReinitTimeout() {
-    if (!serialOpenAttempted || !appSettings.serialPort.autoReinit) return;
+    if (!serialOpenAttempted || !settings.serialPort.autoReinit) return;
     const OutputState state = output.State();
     if (!state.open && !state.opening) OpenSerialPort();
 }
@@ -245,20 +246,20 @@ std::vector<LedPage*> MainWindow::Pages() const {
 }
 
 void MainWindow::UpdateLedCount() {
-    for (LedPage* page : Pages()) page->SetLedCount(appSettings.ws2812.ledCount);
+    for (LedPage* page : Pages()) page->SetLedCount(settings.ws2812.ledCount);
 }
 
 void MainWindow::ShowSettingsDialog() {
     if (settingsDialog == nullptr) return;
-    const std::string previousPortName = appSettings.serialPort.name;
-    const int previousBaud = appSettings.serialPort.baud;
+    const std::string previousPortName = settings.serialPort.name;
+    const int previousBaud = settings.serialPort.baud;
 
-    // Whatever the dialog's outcome, the steps below apply what appSettings holds now.
-    settingsDialog->target = &appSettings;
+    // Whatever the dialog's outcome, the steps below apply what the settings hold now.
+    settingsDialog->target = &settings;
     settingsDialog->lastFrameLoad = pageHost->Power().LastLoad();
     const bool applied = settingsDialog->exec() == QDialog::Accepted;
 
-    const bool onTop = appSettings.frmMain.alwaysOnTop;
+    const bool onTop = settings.frmMain.alwaysOnTop;
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
         const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // re-creating the window hides it
@@ -267,13 +268,13 @@ void MainWindow::ShowSettingsDialog() {
     ApplyLogSettings();
     ApplyPowerSettings();
     if (logWindow != nullptr) {
-        logWindow->SetMaxLines(appSettings.logging.maxUiLogLines);
+        logWindow->SetMaxLines(settings.logging.maxUiLogLines);
         if (logWindow->isVisible()) logWindow->RefreshFromSettings();
     }
     for (LedPage* page : Pages()) page->ApplySettings();
-    serialOpenButton->setText(Format("%s (re)open", appSettings.serialPort.name));
-    if (serialOpenAttempted && (appSettings.serialPort.name != previousPortName ||
-                                appSettings.serialPort.baud != previousBaud)) {
+    serialOpenButton->setText(Format("%s (re)open", settings.serialPort.name));
+    if (serialOpenAttempted && (settings.serialPort.name != previousPortName ||
+                                settings.serialPort.baud != previousBaud)) {
         OpenSerialPort();
     }
     UpdateLedCount();
@@ -342,10 +343,10 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
 
     placement->store();
     if (logWindow != nullptr) {
-        appSettings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
-        appSettings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
+        settings.logging.windowWidth = static_cast<unsigned>(logWindow->width());
+        settings.logging.windowHeight = static_cast<unsigned>(logWindow->height());
     }
-    appSettings.frmMain.activeTabIndex = pages->currentIndex();
+    settings.frmMain.activeTabIndex = pages->currentIndex();
 
     if (!persistence->saveAtClose(askOnSaveFailure)) {
         closeSequenceDone = false;
@@ -358,10 +359,10 @@ bool MainWindow::ReadyToClose(bool askOnSaveFailure) {
 
     // An open still under way is finished first; the engine takes requests in order.
     const OutputState portState = output.State();
-    if (appSettings.ws2812.turnOffOnClose && (portState.open || portState.opening)) {
-        const Settings::SerialPort& port = appSettings.serialPort;
-        output.TurnOffAndClose(appSettings.ws2812.ledCount, ComPort::DevicePath(port.name),
-                               port.baud, kTurnOffWait);
+    if (settings.ws2812.turnOffOnClose && (portState.open || portState.opening)) {
+        const Settings::SerialPort& port = settings.serialPort;
+        output.TurnOffAndClose(settings.ws2812.ledCount, ComPort::DevicePath(port.name), port.baud,
+                               kTurnOffWait);
     }
     output.Close();
     // The program ends with the main window, even while it was hidden in the tray and other

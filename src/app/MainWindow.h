@@ -17,6 +17,7 @@ class QWidget;
 class LedPage;
 class PageHost;
 class Logger;
+struct Settings;
 class OutputEngine;
 class PortStatusLabel;
 class SettingsPersistence;
@@ -33,18 +34,19 @@ class WindowPlacement;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Loads the settings file and applies the window geometry and the logging settings to
-    // `log`, which the window and its pages print to. The window opens and closes the port
-    // through `output`; its pages hand their frames to it and capture through `audio`.
+    // Loads the settings file into `settings` and applies the window geometry and the logging
+    // settings to `log`, which the window and its pages print to; the window and its pages work
+    // on `settings` from then on. The window opens and closes the port through `output`; its
+    // pages hand their frames to it and capture through `audio`.
     // `options` may name another settings file and a port for this run.
-    MainWindow(Logger& log, OutputEngine& output, AudioBackend audio,
+    MainWindow(Logger& log, Settings& settings, OutputEngine& output, AudioBackend audio,
                const StartOptions& options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What the pages get from this window; each page docks itself through it.
     PageHost& Host() { return *pageHost; }
     // The dialogs and the log window, created after this window; any of them may be null.
-    void AttachForms(SettingsDialog* settings, AboutBox* about, LogWindow* log);
+    void AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log);
 
     // Re-opens the configured port; the outcome shows in serialPortStateLabel when it comes.
     void OpenSerialPort();
@@ -53,7 +55,7 @@ public:
     // Hands ws2812.ledCount to every docked LED-mode page.
     void UpdateLedCount();
 
-    // Shows the settings dialog on appSettings, then applies whatever it left there.
+    // Shows the settings dialog on the settings, then applies whatever it left there.
     void ShowSettingsDialog();
     // The tray icon's left click: hides a shown window, shows and raises a hidden one.
     void ToggleVisibility();
@@ -110,6 +112,7 @@ private:
     TrayIcon* trayIcon = nullptr;
 
     Logger& log;
+    Settings& settings;
     OutputEngine& output;
     AudioBackend audio;
     SettingsPersistence* const persistence;

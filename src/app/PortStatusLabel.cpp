@@ -38,8 +38,11 @@ QString PortFailedText(const std::string& name, const OutputState& state) {
     return text;
 }
 
-PortStatusLabel::PortStatusLabel(OutputEngine& output, QWidget* parent)
-    : QLabel(parent), output(output), shownOpenAttempts(output.State().openAttempts) {
+PortStatusLabel::PortStatusLabel(OutputEngine& output, const Settings& settings, QWidget* parent)
+    : QLabel(parent),
+      output(output),
+      settings(settings),
+      shownOpenAttempts(output.State().openAttempts) {
     setObjectName("lblSerialPortState");
     // A long failure must not widen the window: the label takes the room it is given and
     // shows the whole text as its tooltip.
@@ -60,7 +63,7 @@ void PortStatusLabel::outputChanged() {
     const OutputState state = output.State();
     if (state.openAttempts == shownOpenAttempts) return;
     shownOpenAttempts = state.openAttempts;
-    const std::string& name = appSettings.serialPort.name;
+    const std::string& name = settings.serialPort.name;
     if (state.lastOpen == LedResult::kOk) {
         showPortState(PortOpenedText(name, state), false);
     } else {
@@ -71,7 +74,7 @@ void PortStatusLabel::outputChanged() {
 void PortStatusLabel::refreshRate() {
     const OutputState state = output.State();
     if (!state.open || portStateFailed || powerNoticeShown) return;
-    const QString text = PortOpenedText(appSettings.serialPort.name, state);
+    const QString text = PortOpenedText(settings.serialPort.name, state);
     if (text != portStateText) showPortState(text, false);
 }
 

@@ -7,6 +7,7 @@
 #include <QPalette>
 
 class OutputEngine;
+struct Settings;
 struct OutputState;
 struct PowerLimitNotice;
 
@@ -19,7 +20,7 @@ QString PortFailedText(const std::string& name, const OutputState& state);
 class PortStatusLabel : public QLabel {
     Q_OBJECT
 public:
-    PortStatusLabel(OutputEngine& output, QWidget* parent);
+    PortStatusLabel(OutputEngine& output, const Settings& settings, QWidget* parent);
 
     // The output engine's news: the outcome of an open, a lost port.
     void outputChanged();
@@ -34,6 +35,7 @@ private:
     void display(const QString& text);
 
     OutputEngine& output;
+    const Settings& settings;
     // The open attempts whose outcome the label shows.
     std::uint64_t shownOpenAttempts = 0;
     bool powerNoticeShown = false;

@@ -87,12 +87,13 @@ int main(int argc, char** argv) {
         // No settings file exists, so what is set here survives the main window's loading. The
         // audio pages start by themselves, so that their previews show whatever the sound
         // server plays (scripts/screenshots.sh plays noise into a private one).
-        if (!port.empty()) appSettings.serialPort.name = port;
-        appSettings.audioVisualisation.autoStart = true;
-        appSettings.spectrumAnalyzer.autoStart = true;
-        appSettings.ws2812.ledCount = 64;  // eight spectrum bands
-        Logger log;                        // outlives the forms and their threads
-        const auto forms = CreateAppForms(log, PlatformAudioBackend());
+        Logger log;  // outlives the forms and their threads
+        Settings settings;
+        if (!port.empty()) settings.serialPort.name = port;
+        settings.audioVisualisation.autoStart = true;
+        settings.spectrumAnalyzer.autoStart = true;
+        settings.ws2812.ledCount = 64;  // eight spectrum bands
+        const auto forms = CreateAppForms(log, settings, PlatformAudioBackend());
         forms->mainWindow->show();
         forms->mainWindow->onStartupTimeout();
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
         forms->logWindow->hide();
 
         SettingsDialog& dialog = *forms->settingsDialog;
-        dialog.target = &appSettings;
+        dialog.target = &settings;
         dialog.show();
         PageList& dialogPages = dialog.Pages();
         for (int index = 0; index < dialogPages.count(); ++index) {

@@ -69,11 +69,12 @@ void SettingsDialog::AddFramePage(const char* name, const char* caption, Conf* c
     framePages.push_back({[frame] { frame->Load(); }, [frame] { frame->Save(); }});
 }
 
-SettingsDialog::SettingsDialog(Logger& log, QWidget* owner)
+SettingsDialog::SettingsDialog(Logger& log, ComPort::PortList& ports, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       askYesNo(&SettingsDialog::AskWithMessageBox),
-      log(log) {
+      log(log),
+      ports(ports) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     setSizeGripEnabled(true);
@@ -316,10 +317,10 @@ void SettingsDialog::CheckAutostartRegistration() {
 }
 
 void SettingsDialog::FillSerialPortList() {
-    if (ComPort::EnumeratePorts() != ComPort::PortListResult::kOk)
+    if (ComPort::EnumeratePorts(ports) != ComPort::PortListResult::kOk)
         log.Print(LogLevel::kError, "Error enumerating ports\n");
     serialPortsComboBox->clear();
-    for (const ComPort::PortInfo& port : comPorts) {
+    for (const ComPort::PortInfo& port : ports) {
         serialPortsComboBox->addItem(QString::fromStdString(port.name));
     }
     serialPortsComboBox->setCurrentIndex(serialPortsComboBox->count() > 0 ? 0 : -1);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ledout/PortList.h"
 #include "ledout/PowerLimit.h"
 #include "settings/Settings.h"
 
@@ -30,8 +31,9 @@ public:
     using AskYesNo =
         std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
-    // A port list that cannot be read is reported to `log`, which must outlive the dialog.
-    explicit SettingsDialog(Logger& log, QWidget* owner = nullptr);
+    // The port box offers what `ports` holds; the dialog enumerates into it when shown. A port
+    // list that cannot be read is reported to `log`, which must outlive the dialog.
+    SettingsDialog(Logger& log, ComPort::PortList& ports, QWidget* owner = nullptr);
 
     // The settings being edited; must be set before the dialog is shown.
     Settings* target = nullptr;
@@ -64,6 +66,7 @@ public:
 
 private:
     Logger& log;
+    ComPort::PortList& ports;
     // A page holding one frame that edits `conf`, a part of `working`: the frame loads when
     // the dialog appears and saves on Apply.
     template <typename Frame, typename Conf>

@@ -14,10 +14,12 @@
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
-SettingsPersistence::SettingsPersistence(QWidget* window, Logger& log, const StartOptions& options)
+SettingsPersistence::SettingsPersistence(QWidget* window, Logger& log, Settings& settings,
+                                         const StartOptions& options)
     : QObject(window),
       window(window),
       log(log),
+      settings(settings),
       settingsFile(fileFor(options)),
       portForThisRun(options.port) {
     saveTimer = new QTimer(this);
@@ -34,10 +36,10 @@ std::string SettingsPersistence::fileFor(const StartOptions& options) {
 }
 
 void SettingsPersistence::load(ScreenSize screen) {
-    report = ReadSettingsKeepingUnreadable(appSettings, settingsFile, std::time(nullptr), screen);
+    report = ReadSettingsKeepingUnreadable(settings, settingsFile, std::time(nullptr), screen);
     if (!portForThisRun.empty()) {
-        storedPortName = appSettings.serialPort.name;
-        appSettings.serialPort.name = portForThisRun;
+        storedPortName = settings.serialPort.name;
+        settings.serialPort.name = portForThisRun;
     }
     lastSavedText = settingsText();
     if (const std::string message = report.Message(settingsFile); !message.empty()) {
@@ -103,13 +105,13 @@ void SettingsPersistence::saveIfChanged() {
 
 std::string SettingsPersistence::settingsText() const {
     Json::Value root;
-    if (!portForThisRun.empty() && appSettings.serialPort.name == portForThisRun) {
+    if (!portForThisRun.empty() && settings.serialPort.name == portForThisRun) {
         // The port from the command line was for this run; one chosen in the dialog is kept.
-        Settings stored = appSettings;
+        Settings stored = settings;
         stored.serialPort.name = storedPortName;
         stored.ToJson(root);
     } else {
-        appSettings.ToJson(root);
+        settings.ToJson(root);
     }
     return StyledJsonText(root);
 }

@@ -10,25 +10,27 @@
 #include "settings/UnreadableFile.h"
 
 class Logger;
+struct Settings;
 
 class QMessageBox;
 class QTimer;
 class QWidget;
 
-// The settings file behind the main window: reads appSettings from it at creation, saves
+// The settings file behind the main window: reads the settings from it at creation, saves
 // changes while the program runs and once more at the close, and tells the user, without
 // blocking, about a file that could not be read or a save that failed.
 class SettingsPersistence : public QObject {
     Q_OBJECT
 public:
     // The boxes it shows belong to `window`. A port given for this run replaces the stored one
-    // in appSettings and is never saved in its place.
-    SettingsPersistence(QWidget* window, Logger& log, const StartOptions& options);
+    // in the settings and is never saved in its place.
+    SettingsPersistence(QWidget* window, Logger& log, Settings& settings,
+                        const StartOptions& options);
 
     // The settings file a window made with `options` uses.
     static std::string fileFor(const StartOptions& options);
 
-    // Reads appSettings, keeping an unreadable file aside; the terminal hears of a problem at
+    // Reads the settings, keeping an unreadable file aside; the terminal hears of a problem at
     // once, as the log may reach neither a file nor a window yet.
     void load(ScreenSize screen);
     // Logs what reading the file found, once the log reaches its listeners.
@@ -61,10 +63,10 @@ signals:
     void closeAgainRequested();
 
 private:
-    // Saves appSettings (with the stored port in place of one given for this run only) unless
+    // Saves the settings (with the stored port in place of one given for this run only) unless
     // the text is `lastSavedText` and `always` is false. False with the reason on failure.
     bool save(bool always, std::string& failure);
-    // The document appSettings is saved as.
+    // The document the settings are saved as.
     std::string settingsText() const;
     // Logs a failed save and prints it on stderr.
     void reportSaveFailure(const std::string& failure) const;
@@ -75,6 +77,7 @@ private:
 
     QWidget* const window;
     Logger& log;
+    Settings& settings;
     const std::string settingsFile;
     // A port given for this run only, and the stored name that is saved in its place.
     const std::string portForThisRun;

@@ -12,13 +12,13 @@
 #include "log/Log.h"
 #include "settings/Settings.h"
 
-WindowPlacement::WindowPlacement(QMainWindow* window, Logger& log)
-    : QObject(window), window(window), log(log) {
+WindowPlacement::WindowPlacement(QMainWindow* window, Logger& log, Settings& settings)
+    : QObject(window), window(window), log(log), settings(settings) {
     window->installEventFilter(this);
 }
 
 void WindowPlacement::restore() {
-    const Settings::FrmMain& stored = appSettings.frmMain;
+    const Settings::FrmMain& stored = settings.frmMain;
     window->resize(stored.width, stored.height);
     window->move(stored.positionX, stored.positionY);
     window->setWindowFlag(Qt::WindowStaysOnTopHint, stored.alwaysOnTop);
@@ -56,7 +56,7 @@ void WindowPlacement::ensureOnScreen() {
 }
 
 void WindowPlacement::store() {
-    Settings::FrmMain& stored = appSettings.frmMain;
+    Settings::FrmMain& stored = settings.frmMain;
     stored.maximized = window->isMaximized();
     if (!stored.maximized) {
         stored.width = window->width();

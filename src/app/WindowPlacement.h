@@ -3,6 +3,7 @@
 #include <QObject>
 
 class Logger;
+struct Settings;
 class QMainWindow;
 
 // Where the main window is and how big: restored from the settings at creation, kept on a
@@ -11,13 +12,13 @@ class WindowPlacement : public QObject {
     Q_OBJECT
 public:
     // Watches `window`'s showing and moving from now on.
-    WindowPlacement(QMainWindow* window, Logger& log);
+    WindowPlacement(QMainWindow* window, Logger& log, Settings& settings);
 
-    // Size, position, staying on top and the maximized state from appSettings.frmMain.
+    // Size, position, staying on top and the maximized state from settings.frmMain.
     void restore();
     // Moves the window to the first monitor when no monitor holds it any more.
     void ensureOnScreen();
-    // The window's normal geometry and maximized state into appSettings.frmMain.
+    // The window's normal geometry and maximized state into settings.frmMain.
     void store();
 
 protected:
@@ -28,6 +29,7 @@ private:
 
     QMainWindow* const window;
     Logger& log;
+    Settings& settings;
     // Whether the window has been on screen in its normal state (not maximized, minimized or
     // full screen); until then its normal geometry is the frame position it was given.
     bool shownInNormalState = false;

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> Encode(const Ws2812Frame& frame) {
 
 }  // namespace
 
-OutputEngine::OutputEngine(Logger& log) : log_(log) {
+OutputEngine::OutputEngine(Logger& log, TimeSource& time) : log_(log), time_(time) {
+    time_.AddWaker(this, [this] { waiter_.Wake(); });
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -47,11 +48,13 @@ void OutputEngine::Stop() {
 
 OutputEngine::~OutputEngine() {
     Stop();
+    time_.RemoveWaker(this);
 }
 
 void OutputEngine::SetOnChange(std::function<void()> onChange) {
-    std::lock_guard lock(callbackMutex_);
+    std::unique_lock lock(callbackMutex_);
     onChange_ = std::move(onChange);
+    callbackFinished_.wait(lock, [this] { return !calling_; });
 }
 
 void OutputEngine::SetPacing(const Pacing& pacing) {
@@ -65,9 +68,9 @@ void OutputEngine::SetPacing(const Pacing& pacing) {
 void OutputEngine::Open(const std::string& path, int baud, std::size_t leds) {
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Request::Kind::kOpen, path, baud, nullptr, leds});
+        requests_.push_back(OpenRequest{path, baud, leds});
         state_.opening = true;
-        closing_ = false;
+        state_.closing = false;
     }
     waiter_.Wake();
 }
@@ -75,7 +78,7 @@ void OutputEngine::Open(const std::string& path, int baud, std::size_t leds) {
 void OutputEngine::Close() {
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Request::Kind::kClose, {}, 0, nullptr});
+        requests_.push_back(CloseRequest{});
         state_.open = false;
         waiting_.reset();
     }
@@ -88,7 +91,7 @@ LedResult OutputEngine::Submit(const Ws2812Frame& frame) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        if (!state_.open || closing_) {
+        if (!state_.open || state_.closing) {
             refusal = "WS2812: Cannot write: serial port is not opened\n";
             result = LedResult::kNotWritten;
         } else if (frame.size() > kWs2812MaxLeds) {
@@ -124,16 +127,22 @@ LedResult OutputEngine::TurnOffAndClose(std::size_t ledCount, const std::string&
     turnOff->ledCount = ledCount;
     turnOff->path = path;
     turnOff->baud = baud;
-    turnOff->deadline = Clock::now() + wait;
+    turnOff->deadline = time_.Now() + wait;
     std::future<LedResult> done = turnOff->done.get_future();
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({Request::Kind::kTurnOff, path, baud, turnOff});
-        closing_ = true;
+        requests_.push_back(TurnOffRequest{turnOff});
+        state_.closing = true;
     }
     waiter_.Wake();
-    if (done.wait_until(turnOff->deadline + kTurnOffMargin) != std::future_status::ready) {
-        return LedResult::kNotWritten;
+    if (time_.Passes()) {
+        if (done.wait_until(turnOff->deadline + kTurnOffMargin) != std::future_status::ready) {
+            return LedResult::kNotWritten;
+        }
+    } else {
+        // The deadline comes when the time is moved on, and the engine's thread, woken by
+        // that, answers then.
+        done.wait();
     }
     try {
         return done.get();
@@ -145,7 +154,7 @@ LedResult OutputEngine::TurnOffAndClose(std::size_t ledCount, const std::string&
 OutputState OutputEngine::State() const {
     std::lock_guard lock(mutex_);
     OutputState state = state_;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = time_.Now();
     if (frameEnds_.size() >= 2 && now - frameEnds_.back() < kFpsWindow) {
         const double seconds =
             std::chrono::duration<double>(frameEnds_.back() - frameEnds_.front()).count();
@@ -155,8 +164,20 @@ OutputState OutputEngine::State() const {
 }
 
 void OutputEngine::Notify() {
-    std::lock_guard lock(callbackMutex_);
-    if (onChange_) onChange_();
+    // A copy, so that the call runs without the lock; SetOnChange waits for it to finish.
+    std::function<void()> onChange;
+    {
+        std::lock_guard lock(callbackMutex_);
+        if (!onChange_) return;
+        onChange = onChange_;
+        calling_ = true;
+    }
+    onChange();
+    {
+        std::lock_guard lock(callbackMutex_);
+        calling_ = false;
+    }
+    callbackFinished_.notify_all();
 }
 
 OutputEngine::Clock::duration OutputEngine::StallLimit() const {
@@ -174,18 +195,20 @@ void OutputEngine::Run() {
             requests.swap(requests_);
             activePacing_ = pacing_;
         }
-        for (Request& request : requests) Execute(request);
+        for (Request& request : requests) {
+            std::visit([this](auto& kind) { Execute(kind); }, request);
+        }
 
-        if (turnOff_ != nullptr && Clock::now() >= turnOff_->deadline) {
+        if (turnOff_ != nullptr && time_.Now() >= turnOff_->deadline) {
             log_.Print(LogLevel::kWarning,
                        "WS2812: The black frame did not leave in time, discarding it\n");
             DoClose();
             FinishTurnOff(LedResult::kNotWritten);
         }
-        StartFrameIfDue(Clock::now());
+        StartFrameIfDue(time_.Now());
 
         bool waitForRoom = false;
-        Clock::time_point wakeAt = Progress(Clock::now(), waitForRoom);
+        Clock::time_point wakeAt = Progress(time_.Now(), waitForRoom);
         if (turnOff_ != nullptr) wakeAt = std::min(wakeAt, turnOff_->deadline);
         {
             std::lock_guard lock(mutex_);
@@ -193,42 +216,43 @@ void OutputEngine::Run() {
                 wakeAt = std::min(wakeAt, nextFrameAt_);
             sleepsUntilWoken_ = !waitForRoom && wakeAt == Clock::time_point::max();
         }
-        if (!waitForRoom && wakeAt <= Clock::now()) continue;
-
-        const auto outcome =
-            waiter_.Wait(waitForRoom ? port_.NativeHandle() : ComPort::kInvalidHandle, wakeAt);
-        if (outcome == ComPort::PortWaiter::Outcome::kHangUp) Fail(nullptr);
+        if (!waitForRoom && wakeAt <= time_.Now()) continue;
+        Sleep(wakeAt, waitForRoom);
     }
     if (turnOff_ != nullptr) FinishTurnOff(LedResult::kNotWritten);
     DoClose();
 }
 
-void OutputEngine::Execute(Request& request) {
-    switch (request.kind) {
-        case Request::Kind::kOpen:
-            DoOpen(request.path, request.baud, request.leds);
-            break;
-        case Request::Kind::kClose:
-            DoClose();
-            Notify();
-            break;
-        case Request::Kind::kTurnOff: {
-            turnOff_ = request.turnOff;
-            if (!port_.IsOpen() || turnOff_->ledCount == 0) {
-                const bool wasOpen = port_.IsOpen();
-                if (wasOpen)
-                    log_.Print(LogLevel::kWarning,
-                               "WS2812: Nothing to write, number of LEDs = 0\n");
-                DoClose();
-                FinishTurnOff(wasOpen ? LedResult::kOk : LedResult::kNotWritten);
-                break;
-            }
-            std::lock_guard lock(mutex_);
-            if (waiting_) ++state_.framesDropped;
-            waiting_ = Ws2812Frame(turnOff_->ledCount);
-            break;
-        }
+void OutputEngine::Sleep(Clock::time_point wakeAt, bool waitForRoom) {
+    // A time that does not pass by itself wakes the thread when it moves (see the constructor).
+    const Clock::time_point until = time_.Passes() ? wakeAt : Clock::time_point::max();
+    const auto outcome =
+        waiter_.Wait(waitForRoom ? port_.NativeHandle() : ComPort::kInvalidHandle, until);
+    if (outcome == ComPort::PortWaiter::Outcome::kHangUp) Fail(nullptr);
+}
+
+void OutputEngine::Execute(OpenRequest& request) {
+    DoOpen(request.path, request.baud, request.leds);
+}
+
+void OutputEngine::Execute(CloseRequest&) {
+    DoClose();
+    Notify();
+}
+
+void OutputEngine::Execute(TurnOffRequest& request) {
+    turnOff_ = request.turnOff;
+    if (!port_.IsOpen() || turnOff_->ledCount == 0) {
+        const bool wasOpen = port_.IsOpen();
+        if (wasOpen)
+            log_.Print(LogLevel::kWarning, "WS2812: Nothing to write, number of LEDs = 0\n");
+        DoClose();
+        FinishTurnOff(wasOpen ? LedResult::kOk : LedResult::kNotWritten);
+        return;
     }
+    std::lock_guard lock(mutex_);
+    if (waiting_) ++state_.framesDropped;
+    waiting_ = Ws2812Frame(turnOff_->ledCount);
 }
 
 void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
@@ -246,12 +270,12 @@ void OutputEngine::DoOpen(const std::string& path, int baud, std::size_t leds) {
     }
     baud_ = baud;
     wire_ = WirePacing(wireBaud, activePacing_.latchGap, activePacing_.adapterFifoBytes);
-    nextFrameAt_ = Clock::now();
+    nextFrameAt_ = time_.Now();
     // Nothing between the state a caller waits for and the news of it.
     {
         std::lock_guard lock(mutex_);
         state_.opening = std::any_of(requests_.begin(), requests_.end(), [](const Request& r) {
-            return r.kind == Request::Kind::kOpen;
+            return std::holds_alternative<OpenRequest>(r);
         });
         ++state_.openAttempts;
         state_.lastOpen = result;
@@ -314,7 +338,7 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
         }
         if (step.written > 0) {
             // Timed after the write: a thread held up inside it must not make the model early.
-            now = Clock::now();
+            now = time_.Now();
             wire_.Sent(step.written, now);
             sent_ += step.written;
         }
@@ -340,7 +364,7 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
                 queued = ComPort::QueuedOutput(port_.NativeHandle()).value_or(0);
                 return queued;
             },
-            [&] { return now = Clock::now(); });
+            [&] { return now = time_.Now(); });
         if (empty) {
             draining_ = false;
             nextFrameAt_ = wire_.NextFrameAt();
@@ -360,15 +384,16 @@ OutputEngine::Clock::time_point OutputEngine::Progress(Clock::time_point now, bo
 }
 
 void OutputEngine::FrameDone(Clock::time_point now) {
+    bool recovered = false;
     {
         std::lock_guard lock(mutex_);
         ++state_.framesWritten;
-        const bool recovered = state_.lastWriteFailed;
+        recovered = state_.lastWriteFailed;
         state_.lastWriteFailed = false;
         frameEnds_.push_back(wire_.WireEnd());
         while (!frameEnds_.empty() && now - frameEnds_.front() > kFpsWindow) frameEnds_.pop_front();
-        if (recovered) Notify();
     }
+    if (recovered) Notify();
     if (turnOff_ != nullptr && turnOff_->blackStarted) {
         DoClose();
         FinishTurnOff(LedResult::kOk);
@@ -378,7 +403,7 @@ void OutputEngine::FrameDone(Clock::time_point now) {
 void OutputEngine::Fail(const char* extraLine) {
     log_.Print(LogLevel::kError, "WS2812: UART write failed, closing port\n");
     if (extraLine != nullptr) {
-        const auto stalled = duration_cast<milliseconds>(Clock::now() - stall_.Since()).count();
+        const auto stalled = duration_cast<milliseconds>(time_.Now() - stall_.Since()).count();
         log_.Print(LogLevel::kError, "WS2812: %s for %lld ms\n", extraLine,
                    static_cast<long long>(stalled));
     }

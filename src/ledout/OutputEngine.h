@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -11,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "common/TimeSource.h"
 #include "common/Ws2812Color.h"
 #include "ledout/ComPort.h"
 #include "ledout/LedResult.h"
@@ -27,6 +30,7 @@
 struct OutputState {
     bool open = false;
     bool opening = false;         // an open was asked for and has not finished yet
+    bool closing = false;         // the strip's last frame was asked for; frames are refused
     std::uint64_t openCount = 0;  // successful opens so far; a new number is a new descriptor
     std::uint64_t openAttempts = 0;
     LedResult lastOpen = LedResult::kOk;
@@ -48,6 +52,11 @@ struct OutputState {
 // wire (see WirePacing): a frame starts only after the previous one has left the wire plus the
 // latch gap, and a frame asked for while another waits replaces it. A port that stops taking
 // bytes for about ten frame times is closed, as an unplugged one is.
+//
+// Every decision about time (pacing, stalls, the turn-off's deadline) uses the TimeSource the
+// engine is given. While that time passes by itself, the thread sleeps until the next time
+// point it cares about, as it always has; while it moves only when told, the thread sleeps until
+// the port, a caller or a move of the time wakes it, so that a test's time never makes it spin.
 class OutputEngine {
 public:
     using Clock = std::chrono::steady_clock;
@@ -64,8 +73,8 @@ public:
     };
 
     // The engine's thread logs to `log`, which must outlive it: Stop() (or the destructor)
-    // has to come before the log goes.
-    explicit OutputEngine(Logger& log);
+    // has to come before the log goes. It takes its time from `time`.
+    explicit OutputEngine(Logger& log, TimeSource& time = SteadyTime());
     // Stops the thread and closes the port without a black frame; later calls do nothing.
     // The thread may still be finishing a black frame whose wait ran out, and it logs what
     // happens to it, so the program stops it before it lets go of the log.
@@ -75,8 +84,9 @@ public:
     OutputEngine& operator=(const OutputEngine&) = delete;
 
     // Called on the engine's thread after every change a caller may show (open finished,
-    // port lost, write failed); it must only hand the news on. Null stops the calls; once
-    // this returns, no call is running any more.
+    // port lost, write failed); it must only hand the news on. It runs outside the engine's
+    // locks, so it may ask for State(). Null stops the calls; once this returns, no call is
+    // running any more, so it must not be called from inside the call.
     void SetOnChange(std::function<void()> onChange);
     // Takes effect for the next frame.
     void SetPacing(const Pacing& pacing);
@@ -115,16 +125,24 @@ private:
         bool blackStarted = false;
         std::promise<LedResult> done;
     };
-    struct Request {
-        enum class Kind { kOpen, kClose, kTurnOff } kind;
+    struct OpenRequest {
         std::string path;
         int baud = 0;
-        std::shared_ptr<TurnOff> turnOff;
         std::size_t leds = 0;
     };
+    struct CloseRequest {};
+    struct TurnOffRequest {
+        std::shared_ptr<TurnOff> turnOff;
+    };
+    using Request = std::variant<OpenRequest, CloseRequest, TurnOffRequest>;
 
     void Run();
-    void Execute(Request& request);
+    void Execute(OpenRequest& request);
+    void Execute(CloseRequest& request);
+    void Execute(TurnOffRequest& request);
+    // Sleeps until `wakeAt` in the engine's time, room on the port (when `waitForRoom`), a
+    // caller or a move of the time.
+    void Sleep(Clock::time_point wakeAt, bool waitForRoom);
     void DoOpen(const std::string& path, int baud, std::size_t leds);
     void DoClose();
     // Starts the waiting frame when the wire allows it.
@@ -150,13 +168,18 @@ private:
     // takes the newest frame then, so waking it for each frame would only cost CPU.
     bool sleepsUntilWoken_ = true;
     bool stopping_ = false;
-    bool closing_ = false;  // the strip's last frame was asked for
     OutputState state_;
     std::deque<Clock::time_point> frameEnds_;
     Pacing pacing_;
 
+    TimeSource& time_;
+
+    // The client's callback, called without callbackMutex_ held; SetOnChange waits for a call
+    // that is running.
     std::mutex callbackMutex_;
+    std::condition_variable callbackFinished_;
     std::function<void()> onChange_;
+    bool calling_ = false;
 
     // The engine thread's own.
     SerialPort port_{log_};

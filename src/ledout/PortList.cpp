@@ -5,17 +5,15 @@
 
 #include "ledout/SystemPorts.h"
 
-std::vector<ComPort::PortInfo> comPorts;
-
 namespace ComPort {
 
-PortListResult EnumeratePorts() {
+PortListResult EnumeratePorts(PortList& ports) {
     // The old list goes first: a failed read leaves an empty list, never a stale one.
-    std::vector<PortInfo>().swap(comPorts);
+    PortList().swap(ports);
     try {
         std::vector<PortInfo> found;
         const PortListResult result = ReadSystemPorts(found);
-        if (result == PortListResult::kOk) comPorts = std::move(found);
+        if (result == PortListResult::kOk) ports = std::move(found);
         return result;
     } catch (const std::bad_alloc&) {
         return PortListResult::kOutOfMemory;

@@ -20,12 +20,16 @@ struct PortInfo {
         hardwareId;  // vendor:product and serial number when known, e.g. "0403:6001 A50285BI"
 };
 
-// Refills comPorts with the serial ports that have a real device behind them. Linux: sorted by
+// The serial ports found on the machine by the last enumeration. The program keeps one, which
+// only the GUI thread uses.
+using PortList = std::vector<PortInfo>;
+
+// Refills `ports` with the serial ports that have a real device behind them. Linux: sorted by
 // name (numbers in names compare by value, so ttyUSB2 comes before ttyUSB10); the tty class
 // folder that cannot be read is kCannotRead. Windows: the string values of the registry's
 // SERIALCOMM key in the registry's order; a key that does not exist (a machine that never had
 // a serial port) or cannot be read is kCannotRead. Logs nothing.
-PortListResult EnumeratePorts();
+PortListResult EnumeratePorts(PortList& ports);
 
 // The kernel driver behind the serial port at `path` (a device node or a link to one), for
 // example "ftdi_sio"; empty when sysfs knows none, as for a pseudo-terminal.
@@ -37,6 +41,3 @@ void SetSysfsRoot(const std::string& root);
 const std::string& SysfsRoot();
 
 }  // namespace ComPort
-
-// The result of the last enumeration; only the GUI thread uses it.
-extern std::vector<ComPort::PortInfo> comPorts;

@@ -1,7 +1,5 @@
 #include "modes/AnimationSteps.h"
 
-AnimationState animationState;
-
 namespace {
 
 constexpr int kMovingPixelPeriodMs = 500;

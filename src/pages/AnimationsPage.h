@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/Ws2812Color.h"
+#include "modes/AnimationSteps.h"
 #include "shell/LedPage.h"
 
 class QComboBox;
@@ -27,6 +28,7 @@ private:
     // Fills `frame` with the selected animation's next step and proposes the next period.
     void StepSelectedAnimation(Ws2812Frame& frame, int& periodMs);
 
+    AnimationState animationState;
     QLabel* typeLabel;
     QComboBox* typeComboBox;
     QPushButton* startButton;

@@ -4,6 +4,7 @@
 
 #include "pages/PreviewImage.h"
 #include "settings/Settings.h"
+#include "shell/PageHost.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ VuMeterOptions MeterOptions(const AudioVisualisationConf& conf) {
 
 AudioVisualisationPage::AudioVisualisationPage(PageHost& host)
     : AudioPage(host, {"Audio VU meter", "Start VU meter", "Stop VU meter"},
-                appSettings.audioVisualisation) {
+                host.AppSettings().audioVisualisation) {
     connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
 }
 
@@ -39,7 +40,7 @@ const Ws2812Frame& AudioVisualisationPage::BuildFrame() {
     // An interrupted capture is silence: the bars fall with their usual timing.
     if (!CaptureDelivering()) newest = LevelPair{0.0f, 0.0f};
 
-    meter.Update(newest, ledCount, MeterOptions(appSettings.audioVisualisation));
+    meter.Update(newest, ledCount, MeterOptions(settings.audioVisualisation));
     return meter.Frame();
 }
 

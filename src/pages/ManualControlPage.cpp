@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kRowHeight = 20;
 
-Ws2812Frame& Colours() {
-    return appSettings.ws2812.manualControl;
-}
-
 bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -127,7 +123,11 @@ ManualControlPage::ManualControlPage(PageHost& host) : LedPage(host, "Manual con
 void ManualControlPage::ShowStoredSettings() {
     // The main window has loaded the settings before it creates the pages.
     manualControlApplyImmediatelyCheckBox->setChecked(
-        appSettings.ws2812.manualControlApplyImmediately);
+        settings.ws2812.manualControlApplyImmediately);
+}
+
+Ws2812Frame& ManualControlPage::Colours() const {
+    return settings.ws2812.manualControl;
 }
 
 void ManualControlPage::SetLedCount(std::uint32_t count) {
@@ -167,7 +167,7 @@ void ManualControlPage::FillRow(int row) {
 }
 
 void ManualControlPage::onManualControlApplyImmediatelyClicked() {
-    appSettings.ws2812.manualControlApplyImmediately =
+    settings.ws2812.manualControlApplyImmediately =
         manualControlApplyImmediatelyCheckBox->isChecked();
     host.SettingsChanged();
 }
@@ -217,7 +217,7 @@ void ManualControlPage::CommitCell(int row, int column, bool accept) {
                 SetChannelValue(colours[led], column, *value);
                 grid->viewport()->update();
                 host.SettingsChanged();
-                if (appSettings.ws2812.manualControlApplyImmediately) WriteFrame();
+                if (settings.ws2812.manualControlApplyImmediately) WriteFrame();
             }
         }
         // Rejected and cancelled edits show the stored value again; accepted ones in decimal.
@@ -251,7 +251,7 @@ void ManualControlPage::ClearRows(int firstRow, int rowCount) {
                               IsChannelColumn(grid->currentIndex().column()) &&
                               static_cast<std::size_t>(grid->currentIndex().row()) < colours.size();
     CommitCurrentCell(true);
-    if (cleared && !commitWrites && appSettings.ws2812.manualControlApplyImmediately) {
+    if (cleared && !commitWrites && settings.ws2812.manualControlApplyImmediately) {
         WriteFrame();
     }
     if (cleared) host.SettingsChanged();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/Ws2812Color.h"
 #include "shell/LedPage.h"
 
 class ColorGrid;
@@ -38,6 +39,8 @@ private slots:
     void onCurrentCellLeaving(int oldRow, int oldColumn);
 
 private:
+    // The colours the user set, one per LED; they are stored with the settings.
+    Ws2812Frame& Colours() const;
     bool HandleGridMoveKey(QKeyEvent* event);
     bool HandleGridEnterKey(QKeyEvent* event);
     bool GridKey(QKeyEvent* event);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent) {
+PreviewImage::PreviewImage(QWidget* parent, const TimeSource& time) : QWidget(parent), time(time) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(40, 40);
     // Every pixel comes from the picture, so the background need not be painted first.
@@ -29,7 +29,7 @@ void PreviewImage::ShowFrame(const Ws2812Frame& newFrame, const PreviewLayout& n
 
 void PreviewImage::RequestRefresh() {
     if (const QScreen* shownOn = screen()) limiter.SetScreenRate(shownOn->refreshRate());
-    const auto wait = limiter.WaitBefore(RefreshLimiter::Clock::now());
+    const auto wait = limiter.WaitBefore(time.Now());
     if (wait == RefreshLimiter::Clock::duration::zero()) {
         refreshTimer.stop();
         Refresh();
@@ -51,7 +51,7 @@ void PreviewImage::Refresh() {
 void PreviewImage::Render() {
     canvas.Render(frame, layout, size());
     pending = false;
-    limiter.Refreshed(RefreshLimiter::Clock::now());
+    limiter.Refreshed(time.Now());
 }
 
 bool PreviewImage::OnScreen() const {

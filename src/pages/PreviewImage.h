@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "common/TimeSource.h"
 #include "common/Ws2812Color.h"
 #include "pages/PreviewCanvas.h"
 #include "visualisation/PreviewGeometry.h"
@@ -13,11 +14,12 @@
 // than a screen shows, so the picture is redrawn only when what it shows changed, and at most
 // at the screen's rate or 30 Hz: a frame that comes sooner waits, and the newest one waiting is
 // drawn with the first frame handed over after the period, or one period later when none
-// comes. The widget is opaque, so nothing behind it is painted.
+// comes. The widget is opaque, so nothing behind it is painted. The period is measured on
+// `time`; the timer for a frame left waiting runs on the real clock.
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewImage(QWidget* parent = nullptr);
+    explicit PreviewImage(QWidget* parent = nullptr, const TimeSource& time = SteadyTime());
 
     // Shows `frame` laid out by `layout` at the widget's size: at once when the last refresh is
     // a period ago, else later (above). Costs a comparison when nothing changed.
@@ -47,6 +49,7 @@ private:
     PreviewLayout layout;
     bool pending = false;
     PreviewCanvas canvas;
+    const TimeSource& time;
     RefreshLimiter limiter;
     QTimer refreshTimer;
 };

@@ -2,6 +2,7 @@
 
 #include "pages/PreviewImage.h"
 #include "settings/Settings.h"
+#include "shell/PageHost.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ SpectrumOptions AnalyzerOptions(const SpectrumAnalyzerConf& conf) {
 
 SpectrumAnalyzerPage::SpectrumAnalyzerPage(PageHost& host)
     : AudioPage(host, {"Audio Spectrum Analyzer", "Start analyzer", "Stop analyzer"},
-                appSettings.spectrumAnalyzer) {
+                host.AppSettings().spectrumAnalyzer) {
     connect(controls.image, &PreviewImage::Shown, this, [this] { DrawPreview(); });
     // Only the samples are analysed.
     capture.SetLevelsWanted(false);
@@ -41,7 +42,7 @@ const Ws2812Frame& SpectrumAnalyzerPage::BuildFrame() {
     // An interrupted capture gives no samples, which the analysis takes as silence: the bands
     // fall with their usual timing instead of repeating the last picture.
     const bool delivering = CaptureDelivering();
-    display.Update(ledCount, AnalyzerOptions(appSettings.spectrumAnalyzer),
+    display.Update(ledCount, AnalyzerOptions(settings.spectrumAnalyzer),
                    [this, delivering](float* destination, unsigned maxCount, unsigned& sampleRate,
                                       std::uint64_t& serial) -> unsigned {
                        if (!delivering) {
@@ -54,7 +55,7 @@ const Ws2812Frame& SpectrumAnalyzerPage::BuildFrame() {
 }
 
 void SpectrumAnalyzerPage::DrawPreview() {
-    const SpectrumAnalyzerConf& conf = appSettings.spectrumAnalyzer;
+    const SpectrumAnalyzerConf& conf = settings.spectrumAnalyzer;
     controls.image->ShowFrame(display.Frame(), {PreviewLayout::Kind::kSpectrum, ledCount,
                                                 conf.ledsPerBand, conf.alternateDirection});
 }

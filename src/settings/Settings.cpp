@@ -13,8 +13,6 @@
 #include "settings/SettingsTable.h"
 #include "settings/Utf8.h"
 
-Settings appSettings;
-
 namespace {
 
 // Calls `step` with each name of a dotted path in turn.

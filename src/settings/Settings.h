@@ -133,5 +133,3 @@ struct Settings {
     void ToJson(Json::Value& root) const;
 };
 
-// The one instance the program works with.
-extern Settings appSettings;

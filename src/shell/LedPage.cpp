@@ -2,7 +2,7 @@
 
 #include "shell/PageHost.h"
 
-LedPage::LedPage(PageHost& host, const QString& title) : host(host) {
+LedPage::LedPage(PageHost& host, const QString& title) : host(host), settings(host.AppSettings()) {
     setWindowTitle(title);
     host.Tabs().AddForm(this);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PageHost;
+struct Settings;
 
 // Common base of the LED-mode pages. A page is never a window of its own: it docks itself into
 // a tab of its host's page control while it is constructed and fills it.
@@ -26,4 +27,6 @@ public:
 
 protected:
     PageHost& host;
+    // The host's settings, which the page reads and stores its own part of.
+    Settings& settings;
 };

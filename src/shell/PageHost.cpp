@@ -10,11 +10,12 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, OutputEngine& output,
-                   AudioBackend audio)
+PageHost::PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, Settings& settings,
+                   OutputEngine& output, AudioBackend audio)
     : tabManager(pages),
       statusBar(statusBar),
       log(log),
+      settings(settings),
       output(output),
       audio(audio),
       powerLimiter(log) {

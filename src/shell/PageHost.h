@@ -14,14 +14,16 @@ class QTabWidget;
 class QWidget;
 class OutputEngine;
 class Logger;
+struct Settings;
 
 // What a page gets from the window that hosts it: a tab to dock into, the status bar for its
-// outcome texts, whether it is on screen, the LED output engine it hands frames to with the
-// power limiter in front of it, the sound service it captures from, and the log. The main
-// window makes one and hands it to every page.
+// outcome texts, whether it is on screen, the program's settings, the LED output engine it hands
+// frames to with the power limiter in front of it, the sound service it captures from, and the
+// log. The main window makes one and hands it to every page.
 class PageHost {
 public:
-    PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, OutputEngine& output,
+    PageHost(QTabWidget* pages, QStatusBar* statusBar, Logger& log, Settings& settings,
+             OutputEngine& output,
              AudioBackend audio);
     // Stops the engine's news before the status bar goes.
     ~PageHost();
@@ -37,6 +39,9 @@ public:
     // tab. Pages ask this before painting a preview nobody can see.
     bool IsPageVisible(const QWidget* page) const;
 
+    // The settings the program works with; the pages read theirs from here and store their
+    // changes here.
+    Settings& AppSettings() { return settings; }
     OutputEngine& Output() { return output; }
     Logger& Log() { return log; }
 
@@ -64,6 +69,7 @@ private:
     void OutputChanged();
 
     Logger& log;
+    Settings& settings;
     OutputEngine& output;
     std::uint64_t shownWriteFailures = 0;
     AudioBackend audio;

@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);
-        appSettings = Settings{};  // as static initialisation leaves it
     }
 
     void TearDown() override { Stop(); }
@@ -60,7 +59,7 @@ protected:
     // the log window's place as the log's listener unless it asks to keep the window.
     void Start(bool keepLogWindow = false) {
         programLog = std::make_unique<Logger>();
-        forms = CreateAppForms(*programLog, PlatformAudioBackend(), startOptions);
+        forms = CreateAppForms(*programLog, appSettings, PlatformAudioBackend(), startOptions);
         if (!keepLogWindow) forms->logWindow.reset();
         log = std::make_unique<LogCapture>(*programLog);
         if (holdTimers) HoldMainWindowTimers();
@@ -135,6 +134,9 @@ protected:
     int LogCount(const std::string& line) const { return log->Count(line); }
 
     TempDir temp;
+    // What the entry hands the forms; what a test sets here before Start is there before the
+    // settings file is read.
+    Settings appSettings;
     bool holdTimers = true;     // see HoldMainWindowTimers
     StartOptions startOptions;  // as from the command line
     // The program's log, as the entry owns it: made before the forms and gone after them.

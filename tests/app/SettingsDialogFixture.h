@@ -113,7 +113,7 @@ protected:
         previousSysfsRoot = ComPort::SysfsRoot();
         ComPort::SetSysfsRoot(temp / "sys");
 
-        dialog = std::make_unique<SettingsDialog>(log);
+        dialog = std::make_unique<SettingsDialog>(log, ports);
         dialog->askYesNo = [this](QWidget* parent, const QString& title, const QString& text) {
             EXPECT_EQ(parent, dialog.get());
             titles.push_back(title);
@@ -176,6 +176,7 @@ protected:
     std::string previousSysfsRoot;
     Settings target;
     Logger log;  // before the dialog, which prints to it
+    ComPort::PortList ports;
     std::unique_ptr<SettingsDialog> dialog;
     bool answerYes = false;
     std::vector<QString> titles;

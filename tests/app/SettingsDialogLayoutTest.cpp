@@ -44,7 +44,8 @@ TEST_F(SettingsDialogTest, PagesAreListedAtTheSideOfAResizableDialog) {
 TEST(SettingsDialogLifetimeTest, StartsWithoutTargetOnDefaults) {
     {
         Logger log;
-        SettingsDialog dialog(log);
+        ComPort::PortList ports;
+        SettingsDialog dialog(log, ports);
         EXPECT_EQ(dialog.target, nullptr);
         EXPECT_EQ(AsJson(dialog.working), AsJson(Settings{}));
     }

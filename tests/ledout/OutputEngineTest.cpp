@@ -16,7 +16,9 @@
 #include "ledout/OutputEngine.h"
 #include "ledout/Ws2812.h"
 #include "log/Log.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
+#include "support/ManualTime.h"
 #include "support/PtyPair.h"
 #include "support/ThreadNames.h"
 #include "support/WireSpeedPort.h"
@@ -28,38 +30,61 @@ using namespace std::chrono_literals;
 
 constexpr int kBaud = 2000000;
 
-// Waits for what the engine's thread brings about, without racing it.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 void OpenOn(OutputEngine& engine, const std::string& path) {
     engine.Open(path, kBaud);
     ASSERT_TRUE(Eventually([&] { return !engine.State().opening; }));
 }
 
+// TurnOffAndClose on a thread of its own, for an engine on a time that the test moves: the call
+// returns only once the engine's time has come.
+std::future<LedResult> TurnOffAndCloseAsync(OutputEngine& engine, std::size_t ledCount,
+                                            const std::string& path,
+                                            std::chrono::milliseconds wait) {
+    return std::async(std::launch::async, [&engine, ledCount, path, wait] {
+        return engine.TurnOffAndClose(ledCount, path, kBaud, wait);
+    });
+}
+
+bool Ready(const std::future<LedResult>& result) {
+    return result.wait_for(0s) == std::future_status::ready;
+}
+
+bool Finished(const std::future<LedResult>& result) {
+    return result.wait_for(10s) == std::future_status::ready;
+}
+
+// Moves the engine's time on in small steps until `condition` holds. The engine reads the time
+// when it gets to it, so a single move made as soon as a frame is on the line may come before
+// the engine has timed that frame, and leave it waiting for more.
+template <typename Condition>
+bool AdvanceUntil(ManualTime& time, Condition condition) {
+    return Eventually([&] {
+        time.Advance(100us);
+        return condition();
+    });
+}
+
+// The black frame starts once the frame before it has left the wire, and the port closes once
+// the black frame has left it too, well within the wait.
 TEST(OutputEngineTest, BlackFrameAtCloseReachesTheLineAndClosesThePort) {
     PtyPair pty;
     Logger log;
-    OutputEngine engine(log);
+    ManualTime time;
+    OutputEngine engine(log, time);
     ASSERT_NO_FATAL_FAILURE(OpenOn(engine, pty.SlavePath()));
     ASSERT_TRUE(engine.IsOpen());
     EXPECT_EQ(engine.Submit(Ws2812Frame(3, Ws2812Color{1, 2, 3})), LedResult::kOk);
     EXPECT_EQ(DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000)).leds,
               Ws2812Frame(3, Ws2812Color{1, 2, 3}));
+    ASSERT_TRUE(AdvanceUntil(time, [&] { return engine.State().framesWritten == 1; }));
 
-    EXPECT_EQ(engine.TurnOffAndClose(3, pty.SlavePath(), kBaud, 300ms), LedResult::kOk);
-
+    std::future<LedResult> result = TurnOffAndCloseAsync(engine, 3, pty.SlavePath(), 300ms);
+    ASSERT_TRUE(AdvanceUntil(time, [&] { return Ready(result); }));
+    EXPECT_EQ(result.get(), LedResult::kOk);
+    EXPECT_FALSE(engine.IsOpen());
     const Ws2812DecodeResult received = DecodeWs2812Line(pty.Read(3 * kWs2812BytesPerLed, 2000));
     EXPECT_EQ(received.error, "");
     EXPECT_EQ(received.leds, Ws2812Frame(3));
-    EXPECT_FALSE(engine.IsOpen());
 }
 
 // Tools that time the port's writes pick the engine's thread by its name: one per engine, gone
@@ -296,12 +321,19 @@ TEST(OutputEnginePacingTest, SlowLineKeepsFramesWholeAndThePortOpen) {
     EXPECT_TRUE(outcome.state.open);
 }
 
+// A page's tick every 15 ms, on the engine's time and, so as not to hurry the engine's thread,
+// on the real clock too.
+void PageTick(OutputEngine& engine, ManualTime& time, std::size_t leds, std::uint16_t number) {
+    engine.Submit(NumberedFrame(leds, number));
+    time.Advance(15ms);
+    std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+}
+
 // Pages that hand over a frame every 15 ms until the port closes (or 10 s have passed).
-void SubmitUntilClosed(OutputEngine& engine, std::size_t leds) {
+void SubmitUntilClosed(OutputEngine& engine, ManualTime& time, std::size_t leds) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     for (std::uint16_t i = 1; engine.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
-        engine.Submit(NumberedFrame(leds, i));
-        std::this_thread::sleep_for(15ms);  // the page's own pace, not a wait for a result
+        PageTick(engine, time, leds, i);
     }
 }
 
@@ -313,12 +345,13 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
     LogCapture log;
     WireSpeedPort port(kBaud);
     port.Stall(true);
-    OutputEngine engine(log.Log());
+    ManualTime time;
+    OutputEngine engine(log.Log(), time);
     OpenOn(engine, port.SlavePath());
-    const auto stallStart = std::chrono::steady_clock::now();
-    SubmitUntilClosed(engine, 1024);
+    const auto stallStart = time.Now();
+    SubmitUntilClosed(engine, time, 1024);
     ASSERT_FALSE(engine.IsOpen());
-    EXPECT_GE(std::chrono::steady_clock::now() - stallStart, 500ms) << "not before the floor";
+    EXPECT_GE(time.Now() - stallStart, 500ms) << "not before the floor";
     EXPECT_EQ(engine.State().stalls, 1u);
     EXPECT_EQ(log.Count("WS2812: UART write failed, closing port\n"), 1);
     bool reasonLogged = false;
@@ -334,14 +367,13 @@ TEST(OutputEngineFaultTest, StalledAdapterIsClosedWithTheReasonAndExitStaysBound
     patient.minStall = 60s;
     engine.SetPacing(patient);
     OpenOn(engine, port.SlavePath());
-    for (std::uint16_t i = 1; i <= 10; ++i) {
-        engine.Submit(NumberedFrame(1024, i));
-        std::this_thread::sleep_for(15ms);
-    }
+    for (std::uint16_t i = 1; i <= 10; ++i) PageTick(engine, time, 1024, i);
     ASSERT_TRUE(engine.IsOpen());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(engine.TurnOffAndClose(1024, port.SlavePath(), kBaud, 300ms), LedResult::kOk);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "bounded, with a wide margin";
+    std::future<LedResult> result = TurnOffAndCloseAsync(engine, 1024, port.SlavePath(), 300ms);
+    ASSERT_TRUE(Eventually([&] { return engine.State().closing; }));
+    time.Advance(300ms);
+    ASSERT_TRUE(Finished(result)) << "bounded by its wait";
+    EXPECT_NE(result.get(), LedResult::kOk);
     EXPECT_FALSE(engine.IsOpen());
 }
 

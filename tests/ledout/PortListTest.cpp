@@ -101,16 +101,16 @@ protected:
     void TearDown() override { ComPort::SetSysfsRoot(previousRoot_); }
 
     // A port left behind by an earlier enumeration, to see that each one starts afresh.
-    static void LeaveStalePort() { comPorts.assign(1, ComPort::PortInfo{"stale", "", ""}); }
+    void LeaveStalePort() { ports_.assign(1, ComPort::PortInfo{"stale", "", ""}); }
 
-    static std::vector<std::string> Names() {
+    std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& port : comPorts) names.push_back(port.name);
+        for (const auto& port : ports_) names.push_back(port.name);
         return names;
     }
 
-    static const ComPort::PortInfo* Find(const std::string& name) {
-        for (const auto& port : comPorts) {
+    const ComPort::PortInfo* Find(const std::string& name) const {
+        for (const auto& port : ports_) {
             if (port.name == name) return &port;
         }
         return nullptr;
@@ -118,6 +118,7 @@ protected:
 
     FakeSysfs sysfs_;
     std::string previousRoot_;
+    ComPort::PortList ports_;
 };
 
 // The machine a typical user has: two FTDI-type adapters, an Arduino, an on-board UART, the
@@ -165,14 +166,14 @@ TEST_F(PortListTest, ListsRealDevicesSortedAndLeavesOutVirtualAndAbsentPorts) {
     BuildTypicalMachine(sysfs_);
     LeaveStalePort();
 
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), (std::vector<std::string>{"ttyACM0", "ttyS0", "ttyS3", "ttyUSB0", "ttyUSB2",
                                                  "ttyUSB10"}));
 }
 
 TEST_F(PortListTest, DescribesUsbPortsFromTheirUsbDevice) {
     BuildTypicalMachine(sysfs_);
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
 
     struct Expected {
         const char* name;
@@ -198,18 +199,18 @@ TEST_F(PortListTest, DescribesUsbPortsFromTheirUsbDevice) {
 
 TEST_F(PortListTest, RepeatedEnumerationsGiveOneListThatFollowsTheMachine) {
     sysfs_.UsbSerial("ttyUSB0", "1-2", {{"idVendor", "0403"}, {"idProduct", "6001"}});
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), std::vector<std::string>{"ttyUSB0"});
 
     // Plugged in between two openings of the settings dialog.
     sysfs_.Acm("ttyACM0", "1-3", {{"idVendor", "2341"}, {"idProduct", "0043"}});
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), (std::vector<std::string>{"ttyACM0", "ttyUSB0"}));
 
     // Unplugged: the class entry goes away with the device.
     fs::remove(sysfs_.ClassTty() / "ttyUSB0");
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ASSERT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
     EXPECT_EQ(Names(), std::vector<std::string>{"ttyACM0"});
 }
 
@@ -221,8 +222,8 @@ TEST_F(PortListTest, AMachineWithOnlyVirtualTerminalsHasAnEmptyList) {
     sysfs_.Tty("ttyUSB3", sysfs_.Device("virtual"), &gone);
     LeaveStalePort();
 
-    EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
-    EXPECT_TRUE(comPorts.empty());
+    EXPECT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kOk);
+    EXPECT_TRUE(ports_.empty());
 }
 
 TEST_F(PortListTest, AnUnreadableTtyFolderGivesTwoAndAnEmptyList) {
@@ -250,16 +251,17 @@ TEST_F(PortListTest, AnUnreadableTtyFolderGivesTwoAndAnEmptyList) {
         testCase.make(sysfs.ClassTty());
         LeaveStalePort();
 
-        EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kCannotRead);
-        EXPECT_TRUE(comPorts.empty());
+        EXPECT_EQ(ComPort::EnumeratePorts(ports_), ComPort::PortListResult::kCannotRead);
+        EXPECT_TRUE(ports_.empty());
     }
 }
 
 // The machine's own sysfs: whatever it lists must be a device node the port code can open.
 TEST(PortListRealSysfs, ListsOnlyNamesWithADeviceNode) {
     ASSERT_EQ(ComPort::SysfsRoot(), "/sys");
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
-    for (const auto& port : comPorts) {
+    ComPort::PortList ports;
+    ASSERT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kOk);
+    for (const auto& port : ports) {
         SCOPED_TRACE(port.name);
         struct stat info {};
         ASSERT_EQ(stat(("/dev/" + port.name).c_str(), &info), 0);

@@ -28,7 +28,6 @@ protected:
     void TearDown() override {
         RegDeleteTreeA(HKEY_CURRENT_USER, kKey.c_str());
         ComPort::SetPortListKey(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
-        comPorts.clear();
     }
 
     static void MakeKey(const std::vector<Value>& values) {
@@ -45,15 +44,17 @@ protected:
         RegCloseKey(key);
     }
 
-    static std::vector<std::string> Names() {
+    std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const ComPort::PortInfo& port : comPorts) {
+        for (const ComPort::PortInfo& port : ports) {
             names.push_back(port.name);
             EXPECT_EQ(port.description, "");
             EXPECT_EQ(port.hardwareId, "");
         }
         return names;
     }
+
+    ComPort::PortList ports;
 };
 
 // Only plain strings are ports; the list keeps the registry's order (COM10 between COM3 and
@@ -68,7 +69,7 @@ TEST_F(PortListWindowsTest, StringValuesInTheRegistrysOrder) {
         {"\\Device\\Serial5", REG_SZ, "COM1"},
     }));
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+        EXPECT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kOk);
         EXPECT_EQ(Names(), (std::vector<std::string>{"COM3", "COM10", "COM1"}));
     }
 }
@@ -76,15 +77,15 @@ TEST_F(PortListWindowsTest, StringValuesInTheRegistrysOrder) {
 // A key without values is a machine without ports; no key at all is a table that cannot be
 // read, and either way nothing from before stays.
 TEST_F(PortListWindowsTest, EmptyKeyIsAnEmptyListAndAMissingOneCannotBeRead) {
-    comPorts.push_back({"COM9", "", ""});
+    ports.push_back({"COM9", "", ""});
     ASSERT_NO_FATAL_FAILURE(MakeKey({}));
-    EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
-    EXPECT_TRUE(comPorts.empty());
+    EXPECT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kOk);
+    EXPECT_TRUE(ports.empty());
 
-    comPorts.push_back({"COM9", "", ""});
+    ports.push_back({"COM9", "", ""});
     ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kKey.c_str()), ERROR_SUCCESS);
-    EXPECT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kCannotRead);
-    EXPECT_TRUE(comPorts.empty());
+    EXPECT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kCannotRead);
+    EXPECT_TRUE(ports.empty());
 }
 
 }  // namespace

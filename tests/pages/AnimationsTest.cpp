@@ -33,7 +33,6 @@ class AnimationsTest : public PageFixture {
 protected:
     void SetUp() override {
         PageFixture::SetUp();
-        animationState = AnimationState{};  // as on a freshly started program
         page_ = MakePage<AnimationsPage>();
         type_ = Child<QComboBox>(page_, "cbType");
         start_ = Child<QPushButton>(page_, "btnStart");

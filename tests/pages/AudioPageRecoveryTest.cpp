@@ -28,7 +28,7 @@ protected:
 
     // A page whose bars follow a tone at once and at full brightness, writing to the open port.
     Page* MakeBrightPage() {
-        auto& conf = Traits::Conf();
+        auto& conf = Traits::Conf(this->appSettings);
         conf.gain = 1.0f;
         conf.smoothingPct = 0;
         conf.peakDetect = false;

@@ -46,7 +46,7 @@ protected:
         run_.format.sampleRate = kRate;
         run_.format.bitsPerSample = 32;
         PageFixture::SetUp();
-        PageTraits::Conf().updateIntervalMs = 25;
+        PageTraits::Conf(this->appSettings).updateIntervalMs = 25;
     }
     void TearDown() override {
         PageFixture::TearDown();  // the pages stop their engines before the run goes

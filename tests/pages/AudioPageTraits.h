@@ -16,11 +16,13 @@ struct VuMeterPage {
     static constexpr const char* kCaption = "Audio VU meter";
     static constexpr const char* kStart = "Start VU meter";
     static constexpr const char* kStop = "Stop VU meter";
-    static AudioVisualisationConf& Conf() { return appSettings.audioVisualisation; }
+    static AudioVisualisationConf& Conf(Settings& settings) { return settings.audioVisualisation; }
     static void Start(Page* page) { page->StartMeter(); }
     static void ApplySettings(Page* page) { page->ApplyMeterSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Meter().Frame(); }
-    static PreviewLayout Layout(std::uint32_t leds) { return {PreviewLayout::Kind::kMeter, leds}; }
+    static PreviewLayout Layout(Settings&, std::uint32_t leds) {
+        return {PreviewLayout::Kind::kMeter, leds};
+    }
 };
 
 struct SpectrumPage {
@@ -28,13 +30,13 @@ struct SpectrumPage {
     static constexpr const char* kCaption = "Audio Spectrum Analyzer";
     static constexpr const char* kStart = "Start analyzer";
     static constexpr const char* kStop = "Stop analyzer";
-    static SpectrumAnalyzerConf& Conf() { return appSettings.spectrumAnalyzer; }
+    static SpectrumAnalyzerConf& Conf(Settings& settings) { return settings.spectrumAnalyzer; }
     static void Start(Page* page) { page->StartAnalyzer(); }
     static void ApplySettings(Page* page) { page->ApplySpectrumSettings(); }
     static const Ws2812Frame& Frame(const Page* page) { return page->Display().Frame(); }
-    static PreviewLayout Layout(std::uint32_t leds) {
-        return {PreviewLayout::Kind::kSpectrum, leds, Conf().ledsPerBand,
-                Conf().alternateDirection};
+    static PreviewLayout Layout(Settings& settings, std::uint32_t leds) {
+        return {PreviewLayout::Kind::kSpectrum, leds, Conf(settings).ledsPerBand,
+                Conf(settings).alternateDirection};
     }
 };
 

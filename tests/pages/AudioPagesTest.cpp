@@ -34,7 +34,7 @@ protected:
 TYPED_TEST_SUITE(AudioPageTest, AudioPages, AudioPageNames);
 
 TYPED_TEST(AudioPageTest, DocksWithItsControlsStopped) {
-    TypeParam::Conf().updateIntervalMs = 40;
+    TypeParam::Conf(this->appSettings).updateIntervalMs = 40;
     auto* page = this->MakeAudioPage();
     EXPECT_EQ(TypeParam::kCaption,
               this->Pages().tabText(this->Pages().indexOf(page)).toStdString());
@@ -84,12 +84,12 @@ TYPED_TEST(AudioPageTest, DocksWithItsControlsStopped) {
 }
 
 TYPED_TEST(AudioPageTest, SourceFollowsTheInputSettingWithoutTouchingTheDevice) {
-    TypeParam::Conf().audioInput = true;
-    TypeParam::Conf().audioDeviceId = "some.device";
+    TypeParam::Conf(this->appSettings).audioInput = true;
+    TypeParam::Conf(this->appSettings).audioDeviceId = "some.device";
     auto* page = this->MakeAudioPage();
     EXPECT_EQ(1, Child<QComboBox>(page, "cbSource")->currentIndex());
-    EXPECT_EQ("some.device", TypeParam::Conf().audioDeviceId);
-    EXPECT_TRUE(TypeParam::Conf().audioInput);
+    EXPECT_EQ("some.device", TypeParam::Conf(this->appSettings).audioDeviceId);
+    EXPECT_TRUE(TypeParam::Conf(this->appSettings).audioInput);
 }
 
 TYPED_TEST(AudioPageTest, GainSliderShowsAndStoresOneDecimal) {
@@ -108,18 +108,18 @@ TYPED_TEST(AudioPageTest, GainSliderShowsAndStoresOneDecimal) {
     auto* slider = Child<QSlider>(page, "trbarGain");
     auto* label = Child<QLabel>(page, "lblGainValue");
     for (const Case& c : cases) {
-        TypeParam::Conf().gain = c.gain;
+        TypeParam::Conf(this->appSettings).gain = c.gain;
         TypeParam::ApplySettings(page);
         EXPECT_EQ(c.position, slider->value()) << c.gain;
         EXPECT_EQ(c.text, label->text().toStdString()) << c.gain;
-        EXPECT_FLOAT_EQ(c.stored, TypeParam::Conf().gain) << c.gain;
+        EXPECT_FLOAT_EQ(c.stored, TypeParam::Conf(this->appSettings).gain) << c.gain;
     }
 
     slider->setValue(42);
-    EXPECT_FLOAT_EQ(4.2f, TypeParam::Conf().gain);
+    EXPECT_FLOAT_EQ(4.2f, TypeParam::Conf(this->appSettings).gain);
     EXPECT_EQ("4.2x", label->text().toStdString());
 
-    TypeParam::Conf().updateIntervalMs = 15;
+    TypeParam::Conf(this->appSettings).updateIntervalMs = 15;
     TypeParam::ApplySettings(page);
     EXPECT_EQ(15, Child<QTimer>(page, "tmrWrite")->interval());
 }
@@ -135,12 +135,12 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     EXPECT_EQ((std::vector<std::string>{"", PulseTestServer::kSink}), page->DeviceIds());
 
     device->setCurrentIndex(1);
-    EXPECT_EQ(PulseTestServer::kSink, TypeParam::Conf().audioDeviceId);
+    EXPECT_EQ(PulseTestServer::kSink, TypeParam::Conf(this->appSettings).audioDeviceId);
 
     // Another source forgets the device and lists the other direction, off the GUI thread.
     Child<QComboBox>(page, "cbSource")->setCurrentIndex(1);
-    EXPECT_TRUE(TypeParam::Conf().audioInput);
-    EXPECT_EQ("", TypeParam::Conf().audioDeviceId);
+    EXPECT_TRUE(TypeParam::Conf(this->appSettings).audioInput);
+    EXPECT_EQ("", TypeParam::Conf(this->appSettings).audioDeviceId);
     EXPECT_TRUE(page->DeviceListPending());
     ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ((std::vector<std::string>{"Default", PulseTestServer::kSourceDescription}),
@@ -148,16 +148,16 @@ TYPED_TEST(AudioPageTest, DeviceListIsFilledAfterStartAndFollowsTheSource) {
     EXPECT_EQ(0, device->currentIndex());
 
     device->setCurrentIndex(1);
-    EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf().audioDeviceId);
+    EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf(this->appSettings).audioDeviceId);
     device->setCurrentIndex(0);
-    EXPECT_EQ("", TypeParam::Conf().audioDeviceId);
+    EXPECT_EQ("", TypeParam::Conf(this->appSettings).audioDeviceId);
 
     // A refresh keeps the configured choice selected.
     device->setCurrentIndex(1);
     Child<QPushButton>(page, "btnRefreshDevices")->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !page->DeviceListPending(); }));
     EXPECT_EQ(1, device->currentIndex());
-    EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf().audioDeviceId);
+    EXPECT_EQ(PulseTestServer::kSource, TypeParam::Conf(this->appSettings).audioDeviceId);
 }
 
 TYPED_TEST(AudioPageTest, StartAndStopSwitchTheButtonsAndTheTimer) {
@@ -193,7 +193,7 @@ TYPED_TEST(AudioPageTest, ATickWithTheClosedPortReportsItButStillBuildsTheFrame)
 }
 
 TYPED_TEST(AudioPageTest, ATickWritesTheCappedFrameAndClearsTheStatus) {
-    TypeParam::Conf().maxBrightness = 20;
+    TypeParam::Conf(this->appSettings).maxBrightness = 20;
     auto* page = this->MakeAudioPage();
     this->OpenPort();
     page->SetLedCount(16);
@@ -290,7 +290,8 @@ TYPED_TEST(AudioPageTest, BackOnScreenThePreviewShowsTheNewestFrame) {
     this->Pages().setCurrentWidget(page);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !image->RefreshPending(); }));
     PreviewCanvas expected;
-    expected.Render(TypeParam::Frame(page), TypeParam::Layout(32), image->size());
+    expected.Render(TypeParam::Frame(page), TypeParam::Layout(this->appSettings, 32),
+                    image->size());
     EXPECT_EQ(expected.Image(), image->Bitmap());
     EXPECT_NE(before, image->Bitmap());
 }

@@ -32,11 +32,11 @@
 class PageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        appSettings = Settings{};
         pages_ = std::make_unique<QTabWidget>();
         pages_->setObjectName("pages");
         statusBar_ = std::make_unique<QStatusBar>();
-        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), log_, port_, audio_);
+        host_ = std::make_unique<PageHost>(pages_.get(), statusBar_.get(), log_, appSettings, port_,
+                                           audio_);
         // A leftover message shows whether a successful write really clears the bar.
         statusBar_->showMessage("earlier message");
     }
@@ -122,6 +122,8 @@ public:
     }
 
 protected:
+    // The settings the host hands the pages, fresh for every test; before the host.
+    Settings appSettings;
     // The sound service the pages capture from; a fixture may replace it before SetUp.
     AudioBackend audio_ = PlatformAudioBackend();
 

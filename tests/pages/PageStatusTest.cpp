@@ -29,7 +29,6 @@ class PageStatusTest : public PageFixture, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         PageFixture::SetUp();
-        animationState = AnimationState{};
         page_ = GetParam().make(Host());
         ShowPages();
     }

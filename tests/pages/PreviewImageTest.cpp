@@ -9,12 +9,12 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <QApplication>
 #include <QFont>
 #include <QPixmap>
 
+#include "support/ManualTime.h"
 #include "support/QtEvents.h"
 #include "support/ReferencePreview.h"
 #include "visualisation/VuMeter.h"
@@ -98,7 +98,10 @@ protected:
 
     QImage ShownBitmap() const { return image.Bitmap().convertToFormat(QImage::Format_RGB888); }
 
-    PreviewImage image;
+    // The preview's pace runs on this; it stands still unless a test moves it, so a frame that
+    // comes after a drawing always waits for the period.
+    ManualTime time;
+    PreviewImage image{nullptr, time};
 };
 
 TEST_F(PreviewImageTest, LooksAsItAlwaysHas) {
@@ -222,9 +225,9 @@ TEST_F(PreviewImageTest, TheFirstFrameAfterThePeriodIsDrawnAtOnce) {
     ResizeTo({300, 120});
     ShowAndWait(RandomFrame(300, 41), layout);
     image.ShowFrame(RandomFrame(300, 42), layout);
-    if (!image.RefreshPending()) GTEST_SKIP() << "held up past the period before the second frame";
+    ASSERT_TRUE(image.RefreshPending()) << "within the period";
     // No events are processed meanwhile, so no timer can draw the waiting frame.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    time.Advance(std::chrono::milliseconds(200));
     image.ShowFrame(RandomFrame(300, 43), layout);
     EXPECT_FALSE(image.RefreshPending());
     const QImage expected = ReferencePreviewPicture(RandomFrame(300, 43), layout, image.size());

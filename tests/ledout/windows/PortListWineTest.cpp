@@ -38,10 +38,11 @@ std::vector<std::string> RegistryPorts() {
 }
 
 TEST(PortListWineTest, ListsThePortsTheSystemKnowsInTheRegistrysOrder) {
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
+    ComPort::PortList ports;
+    ASSERT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kOk);
 
     std::vector<std::string> names;
-    for (const ComPort::PortInfo& port : comPorts) {
+    for (const ComPort::PortInfo& port : ports) {
         names.push_back(port.name);
         EXPECT_EQ(port.description, "");
         EXPECT_EQ(port.hardwareId, "");
@@ -51,8 +52,8 @@ TEST(PortListWineTest, ListsThePortsTheSystemKnowsInTheRegistrysOrder) {
     EXPECT_NE(std::find(names.begin(), names.end(), "COM12"), names.end());
 
     // Again: the same list, not a doubled one.
-    ASSERT_EQ(ComPort::EnumeratePorts(), ComPort::PortListResult::kOk);
-    EXPECT_EQ(comPorts.size(), names.size());
+    ASSERT_EQ(ComPort::EnumeratePorts(ports), ComPort::PortListResult::kOk);
+    EXPECT_EQ(ports.size(), names.size());
 }
 
 }  // namespace
