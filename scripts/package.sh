@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 exec 3>&1 1>&2
 build_dir=${1:-}
 if [[ -z "$build_dir" ]]; then
-    bash scripts/install-deps.sh
+    bash scripts/install-deps.sh build
     source scripts/build-env.sh
     build_dir=build-package
     pixtrel_configure "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPIXTREL_TESTS=OFF \

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run build test windows
 
 # The compiler cache's folder, which the presets cannot choose.
 source scripts/build-env.sh
