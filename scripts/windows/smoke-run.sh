@@ -55,6 +55,21 @@ wait_for() {
 mv "$scratch/pixtrel" "$scratch/program"
 contents=$(cd "$scratch/program" && ls | tr '\n' ' ')
 [[ $contents == "README.txt pixtrel.exe " ]] || fail "the zip holds: $contents"
+
+# The program file carries its icon, in the sizes Explorer picks from, and its version, the one
+# in the zip's name.
+exe=$scratch/program/pixtrel.exe
+wrestool --extract --type=group_icon --output="$scratch/icon.ico" "$exe" ||
+    fail "pixtrel.exe holds no icon"
+icon_sizes=$(icotool --list "$scratch/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n |
+    tr '\n' ' ')
+[[ $icon_sizes == "16 24 32 48 64 128 256 " ]] || fail "the icon's sizes are: $icon_sizes"
+zip_version=$(basename "$zip" | sed -n 's/^pixtrel-\(.*\)-windows-x64\.zip$/\1/p')
+version_strings=$(wrestool --extract --type=version --raw "$exe" | strings --encoding=l)
+for name in FileVersion ProductVersion; do
+    grep -A1 -x "$name" <<<"$version_strings" | tail -n 1 | grep -qx "$zip_version" ||
+        fail "pixtrel.exe's $name is not $zip_version: $version_strings"
+done
 wine wineboot --init >"$scratch/wine.log" 2>&1
 # Wine learns its COM ports from this key when it starts, so the prefix's Wine ends once more.
 wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$scratch/com10" /f >>"$scratch/wine.log" 2>&1
