@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -270,6 +271,36 @@ TEST_F(ProgramSettingsFileTest, LinkedFileStaysALinkAndItsTargetIsSaved) {
     Json::Value root;
     stored.ToJson(root);
     EXPECT_EQ(ReadTextFile(target), StyledJsonText(root));
+}
+
+// A settings file that is a link to a device (here one like /dev/zero, made for the test; a FIFO
+// where this user may not make devices) is not saved over: the failed save is reported like any
+// other, the exit status is 1, and the link and the device stay as they were.
+TEST_F(ProgramSettingsFileTest, LinkToADeviceIsNotSavedOver) {
+    const std::string device = temp / "zero";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+        ASSERT_EQ(::mkfifo(device.c_str(), 0666), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(device.c_str(), &before), 0);
+    const std::string link = temp / "pixtrel.json";
+    ASSERT_EQ(::symlink(device.c_str(), link.c_str()), 0);
+
+    Start(link, false);
+    EXPECT_EQ(Terminate(), 1);
+
+    const std::string reason = "Not a regular file (replacing " + device + ")";
+    EXPECT_NE(stderrText.find("pixtrel: cannot save settings file " + link + ": " + reason + "\n"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(fs::read_symlink(link), device);
+    struct stat after {};
+    ASSERT_EQ(::lstat(device.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    for (const char* suffix : {".bak", ".next", ".bak.tmp"}) {
+        EXPECT_FALSE(PathExists(device + suffix)) << suffix;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +206,85 @@ TEST(SafeSaveLinkTest, EndlessChainOfLinksFailsWithItsReason) {
     std::string failure;
     EXPECT_EQ(SaveFileSafely(path, "text", &failure), kSaveFailed);
     EXPECT_EQ(failure, std::string(std::strerror(ELOOP)) + " (following the link " + path + ")");
+}
+
+// A character device like /dev/zero, made in `folder`: mknod where this user may, else a FIFO,
+// which the save must leave alone just the same.
+std::string MakeDevice(const std::string& folder) {
+    const std::string device = folder + "/zero";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+        EXPECT_EQ(::mkfifo(device.c_str(), 0666), 0) << std::strerror(errno);
+    }
+    return device;
+}
+
+// The names a save leaves beside the file it replaces.
+void ExpectNoSaveLeftovers(const std::string& file) {
+    for (const char* suffix : {".bak", ".next", ".bak.tmp"}) {
+        EXPECT_FALSE(PathExists(file + suffix)) << file << suffix;
+    }
+}
+
+// A link saved through ends at something that is not a settings file, or at a folder that is not
+// there: the save fails with the reason, and the link and whatever it points at stay as they were.
+TEST(SafeSaveLinkTest, LinkToWhatIsNoRegularFileIsLeftAlone) {
+    const struct {
+        const char* name;
+        std::string (*make)(const std::string& folder);  // gives the link's target
+        const char* reason;
+    } cases[] = {
+        {"a device", MakeDevice, "Not a regular file (replacing "},
+        {"a folder",
+         [](const std::string& folder) {
+             EXPECT_EQ(::mkdir((folder + "/sub").c_str(), 0700), 0);
+             return folder + "/sub";
+         },
+         "Not a regular file (replacing "},
+        {"a file in a missing folder",
+         [](const std::string& folder) { return folder + "/missing/deeper/pixtrel.json"; },
+         "No such file or directory (finding the folder of the link's target "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string target = c.make(dir.Path());
+        struct stat before {};
+        const bool targetExists = ::lstat(target.c_str(), &before) == 0;
+        const std::string link = dir / "pixtrel.json";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+        std::string failure;
+        EXPECT_EQ(SaveFileSafely(link, "[1]\n", &failure), kSaveFailed);
+        EXPECT_EQ(failure, c.reason + target + ")");
+
+        EXPECT_EQ(std::filesystem::read_symlink(link), target);
+        struct stat after {};
+        if (targetExists) {
+            ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+        } else {
+            EXPECT_FALSE(PathExists(dir / "missing"));
+        }
+        ExpectNoSaveLeftovers(target);
+        ExpectNoSaveLeftovers(link);
+    }
+}
+
+// The same holds for a settings path that is itself no regular file.
+TEST(SafeSaveLinkTest, PathThatIsADeviceIsLeftAlone) {
+    TempDir dir;
+    const std::string device = MakeDevice(dir.Path());
+    struct stat before {};
+    ASSERT_EQ(::lstat(device.c_str(), &before), 0);
+
+    std::string failure;
+    EXPECT_EQ(SaveFileSafely(device, "[1]\n", &failure), kSaveFailed);
+    EXPECT_EQ(failure, "Not a regular file (replacing " + device + ")");
+    struct stat after {};
+    ASSERT_EQ(::lstat(device.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ExpectNoSaveLeftovers(device);
 }
 
 }  // namespace

@@ -24,7 +24,11 @@
 // The temporary names are fixed, so two programs saving into the same folder at once would
 // take each other's files away mid-save; the steps run under a lock on the folder instead.
 // A settings file that is a symbolic link (a dotfiles checkout) stays one: the save goes to the
-// file the link ends at, beside which its temporary files and backup then lie.
+// file the link ends at, beside which its temporary files and backup then lie. Only a regular file
+// is saved over: the rename would replace whatever else is there (a link to a device, run as root,
+// would turn /dev/zero into a settings file), and the backup's hard link would leave a second name
+// of it beside it. Through a link, a missing file is made only in a folder that exists, so a
+// dangling link does not create folders wherever it points.
 
 namespace {
 
@@ -65,12 +69,23 @@ bool Rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Records why a step failed, from errno, and gives the save's result.
-SaveStatus Fail(std::string* failure, const char* step, const std::string& name) {
+// Records why a step failed and gives the save's result.
+SaveStatus Fail(std::string* failure, const std::string& reason, const char* step,
+                const std::string& name) {
     if (failure != nullptr) {
-        *failure = std::string(std::strerror(errno)) + " (" + step + " " + name + ")";
+        *failure = reason + " (" + step + " " + name + ")";
     }
     return kSaveFailed;
+}
+
+// The same, with the reason from errno.
+SaveStatus Fail(std::string* failure, const char* step, const std::string& name) {
+    return Fail(failure, std::strerror(errno), step, name);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -84,7 +99,17 @@ SaveStatus SaveFileSafely(const std::string& path, const std::string& text, std:
     const std::string backup = file + ".bak";
     const std::string backupTemp = file + ".bak.tmp";
 
-    if (!EnsureParentFolder(file)) {
+    struct stat existing {};
+    if (::lstat(file.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            return Fail(failure, "Not a regular file", "replacing", file);
+        }
+    } else if (file != path) {
+        if (!IsFolder(FolderOf(file))) {
+            errno = ENOENT;
+            return Fail(failure, "finding the folder of the link's target", file);
+        }
+    } else if (!EnsureParentFolder(file)) {
         return Fail(failure, "creating the folder of", file);
     }
     const FolderLock lock(FolderOf(file));
