@@ -3,7 +3,7 @@
 #include "audio/CaptureLogTexts.h"
 #include "log/Log.h"
 
-namespace WasapiDevices {
+namespace AudioDevices {
 
 const char* DataFlowName(int flow) {
     switch (flow) {
@@ -58,4 +58,4 @@ bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>
     return result;
 }
 
-}  // namespace WasapiDevices
+}  // namespace AudioDevices

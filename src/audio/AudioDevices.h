@@ -15,7 +15,7 @@ struct AudioDeviceInfo {
     std::string name;  // the friendly name, or the id when there is none
 };
 
-namespace WasapiDevices {
+namespace AudioDevices {
 
 // Lists the active endpoints of `flow` in the platform's order, through a lister made by
 // `listerFactory`, saying what it does in `log`. True when the list was obtained (it may still
@@ -29,4 +29,4 @@ bool Enumerate(Logger& log, EndpointDirection flow, std::vector<AudioDeviceInfo>
 // "render", "capture", "all", or "???" for any other value.
 const char* DataFlowName(int flow);
 
-}  // namespace WasapiDevices
+}  // namespace AudioDevices

@@ -8,7 +8,7 @@ void EndpointListing::Begin(EndpointDirection flow, Done done) {
     EndpointLister* lister = lister_.get();
     thread_ = std::thread([this, flow, lister, done = std::move(done)] {
         std::vector<AudioDeviceInfo> devices;
-        const bool listed = WasapiDevices::Enumerate(log_, flow, devices, *lister);
+        const bool listed = AudioDevices::Enumerate(log_, flow, devices, *lister);
         done(listed, std::move(devices));
     });
 }

@@ -11,7 +11,7 @@ void FillAudioDeviceList(Logger& log, QComboBox* audioDeviceComboBox,
                          bool captureInput, const std::string& configuredId) {
     std::vector<AudioDeviceInfo> devices;
     // A failed enumeration leaves the list empty: only "Default" is offered then.
-    WasapiDevices::Enumerate(log, captureInput ? kInputs : kOutputs, devices, listerFactory);
+    AudioDevices::Enumerate(log, captureInput ? kInputs : kOutputs, devices, listerFactory);
     ShowAudioDeviceList(audioDeviceComboBox, devices, deviceIds, configuredId);
 }
 

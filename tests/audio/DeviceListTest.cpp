@@ -46,8 +46,7 @@ TEST_F(PulseDeviceList, ListsSinksAndNonMonitorSourcesWithTheirDescriptions) {
         SCOPED_TRACE(c.name);
         log.Clear();
         std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-        ASSERT_TRUE(
-            WasapiDevices::Enumerate(log.Log(), c.flow, devices, CreatePulseEndpointLister));
+        ASSERT_TRUE(AudioDevices::Enumerate(log.Log(), c.flow, devices, CreatePulseEndpointLister));
         EXPECT_EQ(devices, c.expected);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{
@@ -63,13 +62,13 @@ TEST_F(PulseDeviceList, FollowsTheServerAsEndpointsComeAndGo) {
         "sink_properties=device.description=Headset");
     ASSERT_NE(module, "");
     std::vector<AudioDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(AudioDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription},
                            {"pixtrel_usb_sink", "Headset"}}));
 
     server.Pactl("unload-module " + module);
-    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
+    ASSERT_TRUE(AudioDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_EQ(devices, (std::vector<AudioDeviceInfo>{
                            {PulseTestServer::kSink, PulseTestServer::kSinkDescription}}));
 }
@@ -107,7 +106,7 @@ TEST(DeviceList, EndpointsWithoutNameShowTheirIdAndThoseWithoutIdAreLeftOut) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices;
-    ASSERT_TRUE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
+    ASSERT_TRUE(AudioDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
     EXPECT_EQ(devices,
               (std::vector<AudioDeviceInfo>{{"a", "Speakers"}, {"b", "b"}, {"c", "Line out"}}));
     EXPECT_TRUE(log.Contains("PulseDevices: Devices count = 4\n"));
@@ -118,7 +117,7 @@ TEST(DeviceList, EmptyDirectionIsASuccess) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_TRUE(WasapiDevices::Enumerate(log.Log(), kInputs, devices, CreateMadeLister));
+    EXPECT_TRUE(AudioDevices::Enumerate(log.Log(), kInputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"PulseDevices: Enumerating [capture] devices\n",
@@ -132,7 +131,7 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
     madeListing = &listing;
     LogCapture log;
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
+    EXPECT_FALSE(AudioDevices::Enumerate(log.Log(), kOutputs, devices, CreateMadeLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"PulseDevices: Enumerating [render] devices\n",
@@ -145,11 +144,11 @@ TEST(DeviceList, FailedListGivesFalseAndAnEmptyList) {
 }
 
 TEST(DeviceList, DirectionNames) {
-    EXPECT_STREQ(WasapiDevices::DataFlowName(0), "render");
-    EXPECT_STREQ(WasapiDevices::DataFlowName(1), "capture");
-    EXPECT_STREQ(WasapiDevices::DataFlowName(2), "all");
-    EXPECT_STREQ(WasapiDevices::DataFlowName(3), "???");
-    EXPECT_STREQ(WasapiDevices::DataFlowName(-1), "???");
+    EXPECT_STREQ(AudioDevices::DataFlowName(0), "render");
+    EXPECT_STREQ(AudioDevices::DataFlowName(1), "capture");
+    EXPECT_STREQ(AudioDevices::DataFlowName(2), "all");
+    EXPECT_STREQ(AudioDevices::DataFlowName(3), "???");
+    EXPECT_STREQ(AudioDevices::DataFlowName(-1), "???");
 }
 
 }  // namespace

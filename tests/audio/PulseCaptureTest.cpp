@@ -379,7 +379,7 @@ TEST(PulseWithoutServer, ReportsTheWaitAndCapturesOnceTheServerIsThere) {
         "PulseCapture: Waiting for the sound server, retrying every 2000 ms\n";
     ASSERT_TRUE(log.WaitFor(waiting));
     std::vector<AudioDeviceInfo> devices{{"stale", "stale"}};
-    EXPECT_FALSE(WasapiDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
+    EXPECT_FALSE(AudioDevices::Enumerate(log.Log(), kOutputs, devices, CreatePulseEndpointLister));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "PulseCapture: Starting capture thread\n",

@@ -41,7 +41,7 @@ constexpr double kFrequency = 1000.0;
 std::vector<AudioDeviceInfo> Listed(EndpointDirection flow) {
     std::vector<AudioDeviceInfo> devices;
     Logger log;
-    EXPECT_TRUE(WasapiDevices::Enumerate(log, flow, devices, CreateWasapiEndpointLister));
+    EXPECT_TRUE(AudioDevices::Enumerate(log, flow, devices, CreateWasapiEndpointLister));
     return devices;
 }
 
