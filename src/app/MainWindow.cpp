@@ -80,10 +80,10 @@ void MainWindow::CreateTrayIcon() {
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log) {
-    settingsDialog = settingsDialog;
+void MainWindow::AttachForms(SettingsDialog* dialog, AboutBox* about, LogWindow* logView) {
+    settingsDialog = dialog;
     aboutBox = about;
-    logWindow = log;
+    logWindow = logView;
 }
 
 void MainWindow::CreateComponents() {

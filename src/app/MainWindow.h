@@ -46,7 +46,7 @@ public:
     // What the pages get from this window; each page docks itself through it.
     PageHost& Host() { return *pageHost; }
     // The dialogs and the log window, created after this window; any of them may be null.
-    void AttachForms(SettingsDialog* settingsDialog, AboutBox* about, LogWindow* log);
+    void AttachForms(SettingsDialog* dialog, AboutBox* about, LogWindow* logView);
 
     // Re-opens the configured port; the outcome shows in serialPortStateLabel when it comes.
     void OpenSerialPort();
