@@ -19,7 +19,7 @@ namespace {
 
 // The lines name the sound service of the platform the engine is built for.
 #ifdef _WIN32
-#define CAPTURE_TAG CAPTURE_TAG ""
+#define CAPTURE_TAG "WasapiCapture: "
 const std::string kLookup = CAPTURE_TAG "GetDevice(%s)";
 const std::string kDefaultDeviceFailed = CAPTURE_TAG
     "GetDefaultAudioEndpoint failed: No such entity, falling back to first active device\n";
