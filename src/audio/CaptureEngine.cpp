@@ -1,7 +1,6 @@
 #include "audio/CaptureEngine.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "audio/CaptureLogTexts.h"
 #include "audio/LoudnessRise.h"
 #include "audio/PacketLevels.h"
+#include "common/Formatted.h"
 #include "common/ThreadName.h"
 #include "log/Log.h"
 
@@ -18,16 +18,6 @@ namespace {
 // How often a session that has to look for packets by itself looks at its stream.
 constexpr unsigned kPollPeriodMs = 10;
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
-
-// A log line, formatted now and logged when its attempt's outcome is known.
-__attribute__((format(printf, 1, 2))) std::string Formatted(const char* format, ...) {
-    char text[2048];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 }  // namespace
 

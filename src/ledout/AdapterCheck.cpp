@@ -1,8 +1,9 @@
 #include "ledout/AdapterCheck.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
+
+#include "common/Formatted.h"
 
 namespace AdapterCheck {
 
@@ -10,15 +11,6 @@ namespace {
 
 constexpr int kBitTimesPerWs2812Bit = 3;
 constexpr int kWs2812BitsPerLed = 24;
-
-__attribute__((format(printf, 1, 2))) std::string Printed(const char* format, ...) {
-    char text[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 }  // namespace
 
@@ -67,14 +59,14 @@ std::vector<OpenLine> OpenLines(const std::string& path, const std::string& driv
     }
     const Ws2812Timing t = TimingAt(baud);
     lines.push_back(
-        {LogLevel::kInfo, Printed("WS2812: timing: 0 bit high %.2f us, 1 bit high %.2f us, bit "
-                                  "%.2f us, %.1f us an LED",
-                                  t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs)});
+        {LogLevel::kInfo, Formatted("WS2812: timing: 0 bit high %.2f us, 1 bit high %.2f us, bit "
+                                    "%.2f us, %.1f us an LED",
+                                    t.zeroHighUs, t.oneHighUs, t.bitPeriodUs, t.ledUs)});
     if (leds > 0) {
         const double frameMs = t.ledUs * static_cast<double>(leds) / 1000;
         lines.back().text += "; " + std::to_string(leds) +
-                             Printed(" LEDs take %.2f ms, at most %.0f frames a second", frameMs,
-                                     std::floor(1000 / frameMs));
+                             Formatted(" LEDs take %.2f ms, at most %.0f frames a second", frameMs,
+                                       std::floor(1000 / frameMs));
     }
     if (!t.zeroHighOk || !t.oneHighOk || !t.periodOk) {
         lines.push_back({LogLevel::kWarning,
