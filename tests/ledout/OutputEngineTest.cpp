@@ -258,20 +258,16 @@ PacedOutcome RunPaced(const PacedRun& run, LogCapture& log, int frames = 40) {
     return outcome;
 }
 
-// Pages faster than the wire at 1024 LEDs: every frame boundary has an idle line of at least
-// the 280 us a current WS2812 needs to latch, no frame has a pause inside, frames come in the
-// order they were made and the newest always wins. The engine keeps 10 ms here: a
-// pseudo-terminal hands written bytes to its reader through a kernel worker, and on a busy
-// machine that delay (measured up to 5.4 ms), which no queue count shows, makes the reader's
-// line start late. The exact gap is checked against the model in WirePacingTest.
-TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
-    LogCapture log;
-    const PacedRun run{1024, 15ms, kBaud, 10000us};
+// Checks one paced run; gives the number of frame boundaries the test port's reader saw in
+// time. A boundary after the reader fell behind in the frame before it (a loaded machine)
+// tells nothing.
+std::size_t CheckBoundaries(const PacedRun& run, LogCapture& log) {
     const PacedOutcome outcome = RunPaced(run, log);
     const std::size_t frameBytes = run.leds * kWs2812BytesPerLed;
 
     const std::vector<int> numbers = FrameNumbers(outcome.bytes, run.leds);
-    ASSERT_GE(numbers.size(), 2u);
+    EXPECT_GE(numbers.size(), 2u);
+    if (numbers.size() < 2) return 0;
     for (std::size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]);
     EXPECT_EQ(numbers.back(), outcome.submitted) << "the newest frame is the last one shown";
     EXPECT_GT(outcome.state.framesDropped, 0u) << "the pages were faster than the wire";
@@ -290,8 +286,6 @@ TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
                 << " us";
         }
     }
-    // A boundary after the test port's reader fell behind in the frame before it (a loaded
-    // machine) tells nothing.
     std::size_t seen = 0;
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
         const std::size_t boundary = (i + 1) * frameBytes;
@@ -303,7 +297,25 @@ TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
         ++seen;
         EXPECT_TRUE(gapAfter[i]) << "no latch gap after frame " << i;
     }
-    if (seen == 0) GTEST_SKIP() << "the test port's reader was late at every frame boundary";
+    return seen;
+}
+
+// Pages faster than the wire at 1024 LEDs: every frame boundary has an idle line of at least
+// the 280 us a current WS2812 needs to latch, no frame has a pause inside, frames come in the
+// order they were made and the newest always wins. The engine keeps 10 ms here: a
+// pseudo-terminal hands written bytes to its reader through a kernel worker, and on a busy
+// machine that delay (measured up to 5.4 ms), which no queue count shows, makes the reader's
+// line start late. The exact gap is checked against the model in WirePacingTest.
+// A run in which the reader was late at every boundary is run again rather than passed over:
+// on a loaded machine that happens now and then, never many times in a row.
+TEST(OutputEnginePacingTest, EveryBoundaryHasTheLatchGapAndNoFrameIsCut) {
+    LogCapture log;
+    const PacedRun run{1024, 15ms, kBaud, 10000us};
+    std::size_t seen = 0;
+    for (int attempt = 0; attempt < 10 && seen == 0; ++attempt) {
+        seen = CheckBoundaries(run, log);
+    }
+    EXPECT_GT(seen, 0u) << "the test port's reader was late at every frame boundary of 10 runs";
 }
 
 // A line at a tenth of the rate the engine was told (a device that runs slower than asked):
