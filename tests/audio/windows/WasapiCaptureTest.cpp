@@ -38,16 +38,16 @@ const std::string kInputStarted =
 // 48 samples a period at 48 kHz: a whole number of periods in every 10 ms packet.
 constexpr double kFrequency = 1000.0;
 
-std::vector<AudioDeviceInfo> Listed(EndpointDirection flow) {
+std::vector<AudioDeviceInfo> Listed(EndpointDirection flow, Logger& log) {
     std::vector<AudioDeviceInfo> devices;
-    Logger log;
     EXPECT_TRUE(AudioDevices::Enumerate(log, flow, devices, CreateWasapiEndpointLister));
     return devices;
 }
 
 // The id of the endpoint listed under `name`; "" when there is none.
 std::string IdNamed(EndpointDirection flow, const std::string& name) {
-    for (const AudioDeviceInfo& device : Listed(flow)) {
+    Logger log;
+    for (const AudioDeviceInfo& device : Listed(flow, log)) {
         if (device.name == name) return device.id;
     }
     return {};
@@ -134,7 +134,7 @@ TEST_F(WasapiOnWine, EndpointsAreListedWithTheirFriendlyNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flowName);
         log.Clear();
-        const std::vector<AudioDeviceInfo> devices = Listed(c.flow);
+        const std::vector<AudioDeviceInfo> devices = Listed(c.flow, log.Log());
         std::set<std::string> ids;
         for (const AudioDeviceInfo& device : devices) {
             EXPECT_FALSE(device.id.empty());
