@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "ProgramRun.h"
 #include "ledout/Ws2812.h"
+#include "support/Eventually.h"
 #include "support/PtyPair.h"
 #include "support/Ws2812LineDecoder.h"
 
@@ -23,6 +25,18 @@ void PointLink(const std::string& link, const std::string& target) {
     const std::string next = link + ".next";
     ASSERT_EQ(symlink(target.c_str(), next.c_str()), 0);
     ASSERT_EQ(std::rename(next.c_str(), link.c_str()), 0);
+}
+
+// True once the process holds `device` open.
+bool HoldsOpen(pid_t pid, const std::string& device) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == device) return true;
+    }
+    return false;
 }
 
 Settings TurnOffAtExit(const std::string& portName) {
@@ -77,6 +91,9 @@ TEST(ProgramPortTest, BlackFrameAtExitReachesARepluggedAdapter) {
     ASSERT_NO_FATAL_FAILURE(program.Start(settings));
     ASSERT_NO_FATAL_FAILURE(program.WaitForLog("Application started\n"));
     ASSERT_EQ(program.Log().find("COM port open failed"), std::string::npos) << program.Log();
+    // The port opens on the output thread, which may finish after the start-up; pulled out
+    // before that, the adapter would simply be opened anew.
+    ASSERT_TRUE(Eventually([&] { return HoldsOpen(program.Pid(), adapter->SlavePath()); }));
 
     adapter->CloseMaster();
     PtyPair pluggedIn;
