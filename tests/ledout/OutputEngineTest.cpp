@@ -272,6 +272,13 @@ std::size_t CheckBoundaries(const PacedRun& run, LogCapture& log) {
     EXPECT_EQ(numbers.back(), outcome.submitted) << "the newest frame is the last one shown";
     EXPECT_GT(outcome.state.framesDropped, 0u) << "the pages were faster than the wire";
 
+    // Whether the reader fell behind in frame `i`, so that the boundary after it tells nothing.
+    auto readerLateIn = [&](std::size_t i) {
+        const std::size_t boundary = (i + 1) * frameBytes;
+        return std::any_of(outcome.unseen.begin(), outcome.unseen.end(), [&](std::size_t at) {
+            return at > boundary - frameBytes && at <= boundary;
+        });
+    };
     std::vector<bool> gapAfter(numbers.size(), false);
     for (const WireSpeedPort::Idle& idle : outcome.idles) {
         EXPECT_EQ(idle.atByte % frameBytes, 0u) << "the line stopped inside a frame";
@@ -279,7 +286,7 @@ std::size_t CheckBoundaries(const PacedRun& run, LogCapture& log) {
         const std::size_t frame = idle.atByte / frameBytes;
         if (frame == 0 || frame > numbers.size()) continue;
         gapAfter[frame - 1] = idle.length >= 280us;
-        if (!gapAfter[frame - 1]) {
+        if (!gapAfter[frame - 1] && !readerLateIn(frame - 1)) {
             ADD_FAILURE()
                 << "gap after frame " << frame - 1 << ": "
                 << std::chrono::duration_cast<std::chrono::microseconds>(idle.length).count()
@@ -288,12 +295,7 @@ std::size_t CheckBoundaries(const PacedRun& run, LogCapture& log) {
     }
     std::size_t seen = 0;
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-        const std::size_t boundary = (i + 1) * frameBytes;
-        if (std::any_of(outcome.unseen.begin(), outcome.unseen.end(), [&](std::size_t at) {
-                return at > boundary - frameBytes && at <= boundary;
-            })) {
-            continue;
-        }
+        if (readerLateIn(i)) continue;
         ++seen;
         EXPECT_TRUE(gapAfter[i]) << "no latch gap after frame " << i;
     }
