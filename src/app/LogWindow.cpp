@@ -28,6 +28,7 @@
 #include "app/WindowFit.h"
 #include "common/ScopedBool.h"
 #include "log/Log.h"
+#include "log/LogDeliveryGate.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 
@@ -147,7 +148,10 @@ void LogWindow::CreateComponents() {
 }
 
 void LogWindow::OnLogLine(void* context, LogLevel level, const char* line) {
-    // The log lets no delivery in once the window has stopped listening (see DetachFromLog).
+    // The pass keeps the window alive for this delivery, or turns the delivery away when the
+    // window has stopped listening (see DetachFromLog).
+    const LogDeliveryGate::Pass pass(context);
+    if (!pass.Entered()) return;
     auto* window = static_cast<LogWindow*>(context);
     ScopedLock<Mutex> guard(window->entriesLock);
     window->AddEntry(QColor(), level, line);
@@ -159,17 +163,19 @@ void LogWindow::AddEntry(const QColor& color, LogLevel level, const char* text) 
 }
 
 void LogWindow::AttachToLog() {
+    LogDeliveryGate::Instance().Open(this);
     log.SetCallback(&LogWindow::OnLogLine, this);
 }
 
 void LogWindow::DetachFromLog() {
-    // Only the listener this window installed is cleared; once that returns, no delivery to the
-    // window is running.
-    if (log.IsListening(this)) log.SetCallback(nullptr, nullptr);
+    LogDeliveryGate& gate = LogDeliveryGate::Instance();
+    // Only the listener this window installed is cleared.
+    if (gate.IsOpen(this)) log.SetCallback(nullptr, nullptr);
+    gate.Close(this);
 }
 
 bool LogWindow::IsAttachedToLog() const {
-    return log.IsListening(this);
+    return LogDeliveryGate::Instance().IsOpen(this);
 }
 
 // Lines as the user counts them: a final line feed does not start another line.

@@ -89,11 +89,7 @@ void Logger::Deliver(LogLevel level, const char* text, std::size_t length) {
         report.swap(fileReport_);
         reportLevel = fileReportLevel_;
     }
-    if (listener != nullptr) {
-        // Turned away when the listener was replaced since it was read above.
-        const LogDeliveryGate::Pass pass(deliveryGate_, context);
-        if (pass.Entered()) listener(context, level, text);
-    }
+    if (listener != nullptr) listener(context, level, text);
     if (!report.empty()) Report(reportLevel, report);
 }
 
@@ -228,17 +224,7 @@ void Logger::SetLogRotate(std::uint32_t count) {
 }
 
 void Logger::SetCallback(LogListener listener, void* context) {
-    const void* previous;
-    {
-        ScopedLock<Mutex> guard(lock_);
-        previous = listenerContext_;
-        listener_ = listener;
-        listenerContext_ = context;
-        deliveryGate_.Open(listener != nullptr ? context : nullptr);
-    }
-    if (previous != nullptr && previous != context) deliveryGate_.Close(previous);
-}
-
-bool Logger::IsListening(const void* context) {
-    return deliveryGate_.IsOpen(context);
+    ScopedLock<Mutex> guard(lock_);
+    listener_ = listener;
+    listenerContext_ = context;
 }

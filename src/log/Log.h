@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/Mutex.h"
-#include "log/LogDeliveryGate.h"
 #include "log/LogLevel.h"
 
 // Receives every composed line with its level, on the thread that logged it and outside the
@@ -42,11 +41,7 @@ public:
     void SetMaxFileSize(std::uint32_t bytes);  // 0 = no limit
     void SetTimestamps(bool on);
     void SetLogRotate(std::uint32_t count);  // number of old files kept: name.1 ... name.N
-    // Hands every line to `listener` from now on (null: to none). Once this returns, no line is
-    // being handed to the listener it replaced, so that listener's context may go.
     void SetCallback(LogListener listener, void* context);
-    // True while `context` is the listener's.
-    bool IsListening(const void* context);
 
 private:
     // Composes one line (time stamp and text, cut to kMaxLineLength) into `text`.
@@ -68,7 +63,6 @@ private:
 
     LogListener listener_ = nullptr;
     void* listenerContext_ = nullptr;
-    LogDeliveryGate deliveryGate_;
     std::string fileName_;
     bool flush_ = false;
     std::uint32_t maxFileSize_ = 0;

@@ -1,5 +1,11 @@
 #include "log/LogDeliveryGate.h"
 
+LogDeliveryGate& LogDeliveryGate::Instance() {
+    // Deliberately leaked: a thread that logs during static destruction must still find it.
+    static auto* gate = new LogDeliveryGate;
+    return *gate;
+}
+
 void LogDeliveryGate::Open(const void* context) {
     std::lock_guard<std::mutex> guard(lock_);
     open_ = context;
@@ -16,14 +22,16 @@ bool LogDeliveryGate::IsOpen(const void* context) {
     return context != nullptr && open_ == context;
 }
 
-LogDeliveryGate::Pass::Pass(LogDeliveryGate& gate, const void* context) : gate_(gate) {
-    std::lock_guard<std::mutex> guard(gate_.lock_);
-    entered_ = context != nullptr && gate_.open_ == context;
-    if (entered_) ++gate_.inFlight_;
+LogDeliveryGate::Pass::Pass(const void* context) {
+    LogDeliveryGate& gate = Instance();
+    std::lock_guard<std::mutex> guard(gate.lock_);
+    entered_ = context != nullptr && gate.open_ == context;
+    if (entered_) ++gate.inFlight_;
 }
 
 LogDeliveryGate::Pass::~Pass() {
     if (!entered_) return;
-    std::lock_guard<std::mutex> guard(gate_.lock_);
-    if (--gate_.inFlight_ == 0) gate_.idle_.notify_all();
+    LogDeliveryGate& gate = Instance();
+    std::lock_guard<std::mutex> guard(gate.lock_);
+    if (--gate.inFlight_ == 0) gate.idle_.notify_all();
 }

@@ -8,9 +8,13 @@
 // window: a delivery enters only while its context is open, and closing a context waits until
 // every delivery that entered has left. After Close() no thread touches the context again, so
 // its owner may be destroyed.
-// The log owns its gate, and a delivery passes it while the log is still there.
+//
+// The gate itself lives for the whole process (never destroyed), since a late delivery can
+// reach it at any time.
 class LogDeliveryGate {
 public:
+    static LogDeliveryGate& Instance();
+
     // Deliveries to `context` are let in from now on; any other context is closed.
     void Open(const void* context);
     // Lets no new delivery to `context` in and returns once no delivery is inside. Closing a
@@ -21,18 +25,19 @@ public:
     // Brackets one delivery on the calling thread; Entered() tells whether it may go ahead.
     class Pass {
     public:
-        Pass(LogDeliveryGate& gate, const void* context);
+        explicit Pass(const void* context);
         ~Pass();
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
         bool Entered() const { return entered_; }
 
     private:
-        LogDeliveryGate& gate_;
         bool entered_;
     };
 
 private:
+    LogDeliveryGate() = default;
+
     std::mutex lock_;
     std::condition_variable idle_;
     const void* open_ = nullptr;
