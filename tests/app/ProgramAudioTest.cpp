@@ -108,19 +108,10 @@ TEST_F(ProgramAudioTest, SpectrumStartedAtStartUpShowsTheToneInItsBand) {
     RunningProgram program(folder_, settings);
     ASSERT_TRUE(program.Started());
 
-    const auto heights = [](const Ws2812Frame& frame) {
-        std::vector<int> lit(10, 0);
-        for (std::size_t band = 0; band < 10 && frame.size() == 80; ++band)
-            for (std::size_t j = 0; j < 8; ++j) {
-                const Ws2812Color& c = frame[band * 8 + j];
-                if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++lit[band];
-            }
-        return lit;
-    };
     const Ws2812Frame frame = ReadUntil(
-        adapter_, 80, [&](const Ws2812Frame& f) { return heights(f)[6] >= 5; }, 20000);
+        adapter_, 80, [&](const Ws2812Frame& f) { return BandHeights(f)[6] >= 5; }, 20000);
     EXPECT_TRUE(program.Running());
-    const std::vector<int> lit = heights(frame);
+    const std::vector<int> lit = BandHeights(frame);
     EXPECT_EQ(6, std::max_element(lit.begin(), lit.end()) - lit.begin()) << FrameText(frame, 8);
     for (std::size_t band = 0; band < 10; ++band) {
         if (band != 6) {

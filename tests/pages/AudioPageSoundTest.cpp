@@ -103,26 +103,16 @@ TEST_F(AudioPageSoundTest, SpectrumBandHoldingTheToneIsTheTallest) {
     page->SetLedCount(80);
     page->StartAnalyzer();
 
-    // The lit LEDs of each band, the peak marker left out.
-    const auto heights = [](const Ws2812Frame& frame) {
-        std::vector<int> lit(10, 0);
-        for (std::size_t band = 0; band < 10 && frame.size() == 80; ++band)
-            for (std::size_t j = 0; j < 8; ++j) {
-                const Ws2812Color& c = frame[band * 8 + j];
-                if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++lit[band];
-            }
-        return lit;
-    };
     const auto onlyBand6Tallest = [](const std::vector<int>& lit) {
         for (std::size_t band = 0; band < 10; ++band)
             if (band != 6 && lit[band] >= lit[6]) return false;
         return true;
     };
     LineReader line(Pty().Master(), 80);
-    line.RunUntil([&] { return onlyBand6Tallest(heights(line.LastFrame())); }, kSoundTimeoutMs);
+    line.RunUntil([&] { return onlyBand6Tallest(BandHeights(line.LastFrame())); }, kSoundTimeoutMs);
     const Ws2812Frame frame = line.LastFrame();
     ASSERT_EQ(80u, frame.size());
-    const std::vector<int> lit = heights(frame);
+    const std::vector<int> lit = BandHeights(frame);
     const auto tallest = std::max_element(lit.begin(), lit.end()) - lit.begin();
     EXPECT_EQ(6, tallest) << FrameText(frame, 8);
     for (std::size_t band = 0; band < 10; ++band)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/Ws2812Color.h"
 #include "visualisation/GradientBar.h"
@@ -33,4 +34,16 @@ inline std::string StereoFrameText(const Ws2812Frame& frame) {
     const Ws2812Frame right(frame.begin() + static_cast<std::ptrdiff_t>(half), frame.end());
     return FrameText(left, static_cast<std::uint32_t>(left.size())) + "|" +
            FrameText(right, static_cast<std::uint32_t>(right.size()));
+}
+
+// The lit LEDs of each of the 10 bands of 8 LEDs on an 80-LED spectrum strip, the blue peak
+// marker left out; all zero for a frame of another length.
+inline std::vector<int> BandHeights(const Ws2812Frame& frame) {
+    std::vector<int> lit(10, 0);
+    for (std::size_t band = 0; band < 10 && frame.size() == 80; ++band)
+        for (std::size_t j = 0; j < 8; ++j) {
+            const Ws2812Color& c = frame[band * 8 + j];
+            if (c != Ws2812Color{0, 0, 0} && c != Ws2812Color{0, 0, 255}) ++lit[band];
+        }
+    return lit;
 }
